@@ -1,0 +1,46 @@
+// Colours as 32-bit values 0x00BBGGRR; system colours are 0x80000000 | index and resolve
+// through one fixed table so that painted images are the same on every machine.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <cstdint>
+#include <optional>
+
+using TColor = std::uint32_t;
+
+constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
+                 clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
+                 clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
+                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
+constexpr TColor clNone = 0x1FFFFFFF, clDefault = 0x20000000;
+
+constexpr TColor clSystemColor = 0x80000000u;
+constexpr TColor clScrollBar = clSystemColor | 0, clBackground = clSystemColor | 1,
+                 clActiveCaption = clSystemColor | 2, clInactiveCaption = clSystemColor | 3,
+                 clMenu = clSystemColor | 4, clWindow = clSystemColor | 5, clWindowFrame = clSystemColor | 6,
+                 clMenuText = clSystemColor | 7, clWindowText = clSystemColor | 8,
+                 clCaptionText = clSystemColor | 9, clActiveBorder = clSystemColor | 10,
+                 clInactiveBorder = clSystemColor | 11, clAppWorkSpace = clSystemColor | 12,
+                 clHighlight = clSystemColor | 13, clHighlightText = clSystemColor | 14,
+                 clBtnFace = clSystemColor | 15, clBtnShadow = clSystemColor | 16,
+                 clGrayText = clSystemColor | 17, clBtnText = clSystemColor | 18,
+                 clInactiveCaptionText = clSystemColor | 19, clBtnHighlight = clSystemColor | 20,
+                 cl3DDkShadow = clSystemColor | 21, cl3DLight = clSystemColor | 22,
+                 clInfoText = clSystemColor | 23, clInfoBk = clSystemColor | 24;
+
+// The plain 0x00BBGGRR value of a colour (system colours looked up in the fixed table).
+TColor ColorToRGB(TColor c);
+inline int GetRValue(TColor c) { return int(c & 0xFF); }
+inline int GetGValue(TColor c) { return int((c >> 8) & 0xFF); }
+inline int GetBValue(TColor c) { return int((c >> 16) & 0xFF); }
+inline TColor RGBColor(int r, int g, int b)
+{
+    return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
+}
+QColor toQColor(TColor c);
+TColor fromQColor(const QColor &c);
+
+// The class library's colour names (clBlack ... clInfoBk); empty when the colour has none.
+QByteArray colorToIdent(TColor c);
+std::optional<TColor> identToColor(const QByteArray &ident);

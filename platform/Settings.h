@@ -1,0 +1,48 @@
+// The settings store: one INI file under the user's configuration folder
+// ($XDG_CONFIG_HOME/Brantoval/settings.ini, else ~/.config/Brantoval/settings.ini), keyed
+// by paths such as "Software\Brantoval\MainWindow". Leading separators and the kind of
+// separator do not matter: "\Software\Brantoval\X" and "Software/Brantoval/X" are one key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The folder that holds the settings file (with no trailing '/').
+std::string SettingsFolder();
+std::string SettingsFilePath();
+
+class Settings {
+public:
+    Settings();
+    ~Settings();   // flushes
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    bool KeyExists(const std::string &key) const;
+    bool ValueExists(const std::string &key, const std::string &name) const;
+    // Creates the key (a key exists once it was created or holds a value).
+    void CreateKey(const std::string &key);
+
+    // A missing value reads as 0 or "" or empty.
+    std::int32_t ReadInteger(const std::string &key, const std::string &name) const;
+    std::string ReadString(const std::string &key, const std::string &name) const;
+    std::vector<std::uint8_t> ReadBinary(const std::string &key, const std::string &name) const;
+    void WriteInteger(const std::string &key, const std::string &name, std::int32_t value);
+    void WriteString(const std::string &key, const std::string &name, const std::string &value);
+    void WriteBinary(const std::string &key, const std::string &name, const std::vector<std::uint8_t> &value);
+
+    // Writes the file now; false when it cannot be written.
+    bool Flush();
+
+    static std::string NormaliseKey(const std::string &key);
+
+    struct Impl;
+
+private:
+    Impl *impl_;
+};
+
+} // namespace platform
