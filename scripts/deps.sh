@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   openbox x11-utils xdotool
+  xfwm4 dbus-daemon
   "$@"
 )
 missing=()

@@ -1,23 +1,75 @@
 #!/usr/bin/env bash
-# Runs a test program on a real X server of the given size with a small window manager,
-# so that windows get the frames and placement a desktop gives them:
+# Runs a test program on a real X server of the given size with a window manager, so that
+# windows get the frames, placement and focus rules a desktop gives them:
 #   scripts/xfit.sh 1024x768 build/bin/window_test --gtest_filter=...
 #   scripts/xfit.sh --needs xdotool 1024x768 build/bin/pointer_test
+#   scripts/xfit.sh --wm xfwm4 800x600 build/bin/workarea_test
+# The window manager is openbox unless --wm (or BRTV_WM) names another: openbox, xfwm4,
+# metacity or kwin. All but openbox run inside their own D-Bus session.
+# The X server picks a free display number itself (-displayfd), so any number of these can
+# run side by side, beside other X servers, without colliding.
 # Exits with 77 (skipped) when Xvfb, the window manager or a tool named by --needs is not
-# installed (scripts/deps.sh installs them).
+# installed (scripts/deps.sh installs openbox and xfwm4).
 set -euo pipefail
 needs=""
-if [ "${1:-}" = "--needs" ]; then
-  needs=$2
-  shift 2
-fi
+wm=${BRTV_WM:-openbox}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --needs) needs=$2; shift 2 ;;
+    --wm) wm=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 size=$1
 shift
-for tool in xvfb-run openbox xprop $needs; do
+case "$wm" in
+  openbox) wm_cmd=(openbox --sm-disable) ;;
+  xfwm4) wm_cmd=(xfwm4 --compositor=off --sm-client-disable) ;;
+  metacity) wm_cmd=(metacity --sm-disable --no-composite) ;;
+  kwin) wm_cmd=(kwin_x11)
+        export QT_XCB_GL_INTEGRATION=none LIBGL_ALWAYS_SOFTWARE=1 KWIN_COMPOSE=N ;;
+  *) echo "xfit: unknown window manager $wm" >&2; exit 2 ;;
+esac
+session=()
+if [ "$wm" != openbox ]; then
+  session=(dbus-run-session --)
+  needs="$needs dbus-run-session"
+fi
+for tool in Xvfb xprop "${wm_cmd[0]}" $needs; do
   command -v "$tool" >/dev/null 2>&1 || { echo "xfit: $tool not installed, skipped"; exit 77; }
 done
-exec xvfb-run -a -s "-screen 0 ${size}x24" bash -c '
-  openbox --sm-disable >/dev/null 2>&1 &
+
+tmp=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# The server writes its display number to the descriptor once it accepts connections.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 400); do
+  [ -n "$(head -1 "$tmp/display" 2>/dev/null)" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.05
+done
+number=$(head -1 "$tmp/display" 2>/dev/null || true)
+if [ -z "$number" ]; then
+  echo "xfit: the X server did not start" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+
+set +e
+"${session[@]}" bash -c '
+  wm_name=$1; shift
+  n=$1; shift
+  wm_cmd=("${@:1:$n}"); shift "$n"
+  "${wm_cmd[@]}" >/dev/null 2>&1 &
   wm=$!
   # The window manager is up once it has named itself on the root window; on a loaded
   # machine that can take seconds. Without it every window would lack its frame.
@@ -27,8 +79,10 @@ exec xvfb-run -a -s "-screen 0 ${size}x24" bash -c '
     kill -0 $wm 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$up" ] || { echo "xfit: the window manager did not start on $DISPLAY" >&2; kill $wm 2>/dev/null; exit 1; }
-  QT_QPA_PLATFORM=xcb "$@"
+  [ -n "$up" ] || { echo "xfit: the window manager $wm_name did not start on $DISPLAY" >&2; kill $wm 2>/dev/null; exit 1; }
+  BRTV_WM=$wm_name QT_QPA_PLATFORM=xcb "$@"
   rc=$?
   kill $wm 2>/dev/null || true
-  exit $rc' xfit "$@"
+  wait $wm 2>/dev/null || true
+  exit $rc' xfit "$wm" "${#wm_cmd[@]}" "${wm_cmd[@]}" "$@"
+exit $?
