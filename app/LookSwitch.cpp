@@ -1,31 +1,13 @@
 #include "LookSwitch.h"
 
 #include "LevelPipeline.h"
-#include "OutputEngineSteps.h"
-#include "PlayState.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 int depth = 0;
 std::uint8_t keptLevels[MaxChannels];
-
-// Marks the fixture channels that the next tick writes itself, by the rules the tick
-// writes them: players and cross-fades write the player channels, background play also
-// those linked to a master.
-void MarkEngineChannels(bool (&engine)[MaxChannels])
-{
-    std::fill(std::begin(engine), std::end(engine), false);
-    if (PlayPaused.load())
-        return;
-    const bool fading = CrossFading.load() != 0;
-    const bool background = !fading && PlayInBackground.load() != 0;
-    if (!fading && !background && !Playing.load())
-        return;
-    engine::ForEachPlayerChannel(background, [&](int ch) { engine[ch] = true; });
-}
 
 } // namespace
 
@@ -41,11 +23,11 @@ LookSwitch::~LookSwitch()
 {
     if (--depth > 0)
         return;
-    bool engine[MaxChannels];
-    MarkEngineChannels(engine);
-    for (int c = 0; c < MaxChannels; ++c)
-        if (!engine[c])
-            DmxOutLevels[c] = keptLevels[c];
+    // Every channel, those the players write included: the engine may be paused next (a
+    // play-list line waiting for its media), and the frames it sends meanwhile must show
+    // the look the switch ended on, not the one it left. A running player or cross-fade
+    // writes its own channels again before its next frame is built.
+    std::memcpy(DmxOutLevels, keptLevels, MaxChannels);
     // hold_ goes last: the engine runs again with the levels in place.
 }
 

@@ -6,8 +6,8 @@
 // open the engine is held (no frame is sent) and the levels the windows write are kept
 // aside instead of reaching DmxOutLevels, so a cross-fade started meanwhile fades from the
 // levels on the wire. When the outermost switch closes, the kept levels reach
-// DmxOutLevels on the channels that the engine does not write at its next tick; on those
-// it does write, the engine's next frame brings the new look.
+// DmxOutLevels; on the channels a running player or cross-fade writes, its next tick
+// overwrites them before the frame is built.
 //
 // GUI thread only. Never keep one open across a modal question or a wait that handles
 // events: the engine would stand still meanwhile.

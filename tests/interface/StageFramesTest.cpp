@@ -23,6 +23,7 @@
 #include "editors/TGraphEdit.h"
 #include "editors/TTrackEdit.h"
 #include "editors/ValueChart.h"
+#include "live/HardwareSettings.h"
 #include "live/PlayList.h"
 #include "live/TProgramForm.h"
 #include "ui_GraphEdit.h"
@@ -34,6 +35,8 @@
 #include "controls/Tracker.h"
 
 #include "platform/Clock.h"
+#include "platform/MediaFiles.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Messages.h"
 #include "platform/MsgBox.h"
 
@@ -42,6 +45,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -497,4 +501,118 @@ TEST_F(StageFrames, EditorsPutTheCurrentSceneOnTheWireWhileStopped)
     EXPECT_EQ(std::memcmp(engine, DmxOutLevels, sizeof engine), 0);
     ui->Play1->trigger();
     EXPECT_EQ(Playing.load(), 0);
+}
+
+
+// A looping play list: CHASE with its sound, WASH with a 1 s fade, a cue playing CHASE with
+// a 2 s fade, Goto 1. At each wrap the Goto line, a sequence line without a sequence,
+// switches the multi-sequence player off: the remembered WASH is restored and its scene
+// put on the output, and WASH plays. The first line then waits for its sound (the engine
+// paused, when synchronised) and cross-fades from what is on the output to CHASE's first
+// scene, from which CHASE fades again. The frames are computed here from the scenes, not
+// taken from the program.
+TEST_F(StageFrames, LoopingPlayListWrapsAsItsLinesSay)
+{
+    const std::string sound = (root / "loop.wav").string();
+    mediafiles::WriteWav(sound, 20000);
+    {
+        auto probe = platform::CreateMediaPlayer(false);
+        if (!platform::OpenAndWait(*probe, sound))
+            GTEST_SKIP() << "no media backend: " << platform::MediaErrorText(*probe);
+    }
+    // CHASE steps every second (60 BPM) and fades 200 ms (4 ticks) between its scenes.
+    const Look first{255, 0, 0, 0}, second{0, 255, 0, 0}, wash{0, 0, 200, 0};
+    const int fadeTicks = 4;
+    const int chase = AddLooks("CHASE", {first, second}, SeqFlagCycle | SeqFlagFade, 60, 200);
+    const int washSeq = AddLooks("WASH", {wash});
+    form->FillSequenceBox();
+    form->SelectSequence(chase);
+    Cues.assign(1, CueRecord{});
+    Cues[0].name = "CHASE CUE";
+    Cues[0].sequence[0] = static_cast<std::int16_t>(chase);
+    Cues[0].on[0] = 1;
+    CueCount = 1;
+
+    PlayListEntries.assign(4, PlayListEntry{});
+    PlayListCount = 4;
+    PlayListEntries[0].index = static_cast<std::int16_t>(chase);
+    PlayListEntries[0].mediaFile = sound;
+    PlayListEntries[1].startTime = 3000;
+    PlayListEntries[1].index = static_cast<std::int16_t>(washSeq);
+    PlayListEntries[1].fade = 1000;
+    PlayListEntries[2].startTime = 6000;
+    PlayListEntries[2].index = 0;
+    PlayListEntries[2].cueFlag = 1;
+    PlayListEntries[2].fade = 2000;
+    PlayListEntries[3].startTime = 9000;
+    PlayListEntries[3].action = ActGoto;
+    PlayListEntries[3].gotoRow = 0;
+    Action("PlayList1")->trigger();
+    TProgramForm *pl = ProgramForm;
+    ASSERT_TRUE(pl && pl->isVisible());
+    pl->FullBuild();
+    pl->ui->ProgrammList->setCurrentCell(0, 0);
+
+    // The engine ticks while the list waits for its media, as the timer would.
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [this] { Tick(); });
+    ticker.start();
+    fakeNow = 1000000;
+    platform::SetMonotonicMsHook(&FakeClock);
+    ui->Play1->trigger();
+    ASSERT_EQ(PlayListRunning.load(), 1);
+    ASSERT_EQ(PlaySequence, chase);
+    Tick(30);
+
+    auto fade = [](const Look &from, const Look &to, int w, int ticks) {
+        Look l{};
+        for (std::size_t c = 0; c < l.size(); ++c)
+            l[c] = from[c] + (to[c] - from[c]) * w / ticks;
+        return l;
+    };
+    // What the Parts' chain puts on the wire from the wrap on: WASH's scene (restored by
+    // the Goto line and held while the sound starts), CHASE's first scene after the
+    // line's 50 ms cross-fade, then CHASE's own fade toward its second scene.
+    std::vector<Look> chain{wash, first};
+    for (int w = 1; w < fadeTicks; ++w)
+        chain.push_back(fade(first, second, w, fadeTicks));
+    chain.push_back(second);
+
+    for (const std::uint8_t synch : {std::uint8_t{1}, std::uint8_t{0}}) {
+        SCOPED_TRACE(synch ? "sound synchronised" : "sound not synchronised");
+        SynchMediaPlayList = synch;
+        fakeNow += 3000;
+        pl->Timer1Timer();   // WASH, fading in over 1 s
+        ASSERT_EQ(PlaySequence, washSeq);
+        Tick(30);
+        form->TimerFonPlayTimer();   // the display follows the play, as every 50 ms
+        ASSERT_EQ(CurScene, 0);
+        ASSERT_EQ(Wire(), wash);
+        fakeNow += 3000;
+        pl->Timer1Timer();   // the cue: CHASE on the multi-sequence player
+        ASSERT_EQ(MultiSeqRunning.load(), 1);
+        // CHASE's second step there: half way from its second scene back to its first.
+        Tick(23);
+        const Look before = Wire();
+        ASSERT_EQ(before, fade(second, first, 2, fadeTicks));
+
+        const std::size_t mark = Looks().size();
+        fakeNow += 3000;
+        pl->Timer1Timer();   // Goto 1, and line 1 at once
+        ASSERT_EQ(PlayListRunning.load(), 1);
+        ASSERT_EQ(MultiSeqRunning.load(), 0);
+        ASSERT_EQ(PlaySequence, chase);
+        Tick(8);
+        const std::vector<Look> looks = Looks();
+        std::vector<Look> wrap(looks.begin() + static_cast<std::ptrdiff_t>(mark), looks.end());
+        std::string got;
+        for (const Look &l : wrap)
+            got += Show(l) + " ";
+        EXPECT_EQ(wrap, chain) << "after " << Show(before) << ": " << got;
+    }
+    ticker.stop();
+    SynchMediaPlayList = 0;
+    pl->StopClick();
+    platform::SetMonotonicMsHook(nullptr);
 }
