@@ -46,6 +46,7 @@ public:
         QObject::disconnect(&player_, nullptr, nullptr, nullptr);
         player_.setVideoOutput(static_cast<QObject *>(nullptr));
         player_.stop();
+        player_.setSource(QUrl());
     }
 
     void Open(const std::string &pathOrUrl) override
@@ -56,7 +57,20 @@ public:
         else if (IsUrl(pathOrUrl))
             player_.setSource(QUrl(QString::fromStdString(pathOrUrl)));
         else
-            player_.setSource(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(pathOrUrl))));
+            player_.setSource(LocalUrl(pathOrUrl));
+        file_.reset();   // after the player let it go
+    }
+    void OpenFile(CheckedMediaFile file, const std::string &path) override
+    {
+        source_ = path;
+        auto device = std::make_unique<QFile>();
+        if (!device->open(file.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            Open({});
+            return;
+        }
+        file.Release();
+        player_.setSourceDevice(device.get(), LocalUrl(path));
+        file_ = std::move(device);   // the one read before goes now that the player let it go
     }
     const std::string &Source() const override { return source_; }
     MediaStatus Status() const override
@@ -103,8 +117,13 @@ public:
     void SetVideoOutput(QWidget *output) override { player_.setVideoOutput(static_cast<QObject *>(output)); }
 
     static bool IsUrl(const std::string &s) { return s.find("://") != std::string::npos; }
+    static QUrl LocalUrl(const std::string &path)
+    {
+        return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    }
 
 private:
+    std::unique_ptr<QFile> file_;   // the open file the player reads; outlives player_
     QMediaPlayer player_;
     QAudioOutput audio_;
     std::string source_;
@@ -165,11 +184,19 @@ public:
         const unsigned generation = ++generation_;
         refused_ = MediaFileState::Readable;
         source_ = pathOrUrl;
+        CheckedMediaFile file;
         if (!pathOrUrl.empty() && !QtMediaPlayer::IsUrl(pathOrUrl)) {
-            // A pipe, a device or a dead share would hold the backend's open on this thread.
-            const MediaFileState state = CheckMediaFile(pathOrUrl);
+            // A pipe, a device or a dead share would hold the backend's open on this thread:
+            // the backend reads the file the check opened. A name given to another file since
+            // the check is refused; given to one after this look, it no longer matters.
+            MediaFileState state = CheckMediaFile(pathOrUrl, MediaCheckMs, &file);
             if (generation != generation_)
                 return;   // opened or closed again while the check ran
+            if (state == MediaFileState::Readable && !MediaFileStillNamed(pathOrUrl, file)) {
+                if (generation != generation_)
+                    return;
+                state = MediaFileState::NotAFile;
+            }
             if (state != MediaFileState::Readable) {
                 backend_->Close();
                 refused_ = state;
@@ -184,7 +211,10 @@ public:
             }
             used_ = true;
         }
-        backend_->Open(pathOrUrl);
+        if (file.IsOpen())
+            backend_->OpenFile(std::move(file), pathOrUrl);
+        else
+            backend_->Open(pathOrUrl);
     }
     const std::string &Source() const override { return source_; }
     MediaStatus Status() const override { return Refused() ? MediaStatus::Invalid : backend_->Status(); }

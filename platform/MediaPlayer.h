@@ -3,6 +3,8 @@
 // interface; tests put in their own player through SetMediaPlayerFactory.
 #pragma once
 
+#include "MediaFileCheck.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +25,14 @@ public:
     // Starts opening a file path or a URL ("cdda://3"); the status then moves on from
     // Loading. An empty name releases the media.
     virtual void Open(const std::string &pathOrUrl) = 0;
+    // Starts opening a file already opened and checked: the media is read from `file`, and
+    // `path` only names it (its type, the source shown). Players that cannot read from an
+    // open file open `path`.
+    virtual void OpenFile(CheckedMediaFile file, const std::string &path)
+    {
+        (void)file;
+        Open(path);
+    }
     virtual const std::string &Source() const = 0;
     virtual MediaStatus Status() const = 0;
     virtual MediaState State() const = 0;
@@ -49,7 +59,9 @@ public:
 // A new player; with `video` it draws pictures into its VideoWidget(), one widget for the
 // player's life. Each file it opens starts on a new backend player, so a bad file never
 // spoils a later one. A local path is first checked off the GUI thread (a bounded wait that
-// handles events): anything but a regular, readable file is refused at once with error 1.
+// handles events): anything but a regular, readable file is refused at once with error 1,
+// and so is a name that no longer names the file checked; the backend reads the file the
+// check opened, never the name.
 std::unique_ptr<MediaPlayer> CreateMediaPlayer(bool video);
 // Tests: the backend players come from `factory` while it is set (null: the real backend
 // again).
