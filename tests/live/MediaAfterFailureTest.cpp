@@ -24,11 +24,15 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -64,6 +68,82 @@ public:
 private:
     std::atomic<bool> done_{false};
     std::thread thread_;
+};
+
+// Watches `path` for opens (inotify): gives its name to the named pipe `pipe` at once when
+// the `nth` open of `path` is seen, that is between a check of the file and whatever the
+// program does next; and tells whether the pipe itself was ever opened.
+class SwapOnOpen {
+public:
+    SwapOnOpen(const std::string &path, const std::string &pipe, int nth) : fd_(::inotify_init1(IN_CLOEXEC))
+    {
+        fileWatch_ = ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+        pipeWatch_ = ::inotify_add_watch(fd_, pipe.c_str(), IN_OPEN);
+        thread_ = std::thread([this, path, pipe, nth] {
+            int seen = 0;
+            alignas(inotify_event) char buffer[4096];
+            while (!done_.load()) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 10) <= 0)
+                    continue;
+                const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+                for (ssize_t at = 0; n > 0 && at < n;) {
+                    const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+                    if (e->wd == fileWatch_ && (e->mask & IN_OPEN) && ++seen == nth)
+                        swapped_.store(::rename(pipe.c_str(), path.c_str()) == 0);
+                    if (e->wd == pipeWatch_ && (e->mask & IN_OPEN))
+                        pipeOpened_.store(true);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+        });
+    }
+    ~SwapOnOpen()
+    {
+        done_.store(true);
+        thread_.join();
+        ::close(fd_);
+    }
+    bool Swapped() const { return swapped_.load(); }
+    bool PipeOpened() const { return pipeOpened_.load(); }
+
+private:
+    int fd_;
+    int fileWatch_ = -1;
+    int pipeWatch_ = -1;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> swapped_{false};
+    std::atomic<bool> pipeOpened_{false};
+    std::thread thread_;
+};
+
+// A 20 ms timer of the GUI thread and the longest time between two of its ticks (or since
+// the last one) while it runs.
+class GuiPulse {
+public:
+    GuiPulse()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
+        last_ = std::chrono::steady_clock::now();
+        timer_.start();
+    }
+    std::int64_t LongestMs()
+    {
+        Beat();
+        return longest_;
+    }
+
+private:
+    void Beat()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max<std::int64_t>(longest_, std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count());
+        last_ = now;
+    }
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::int64_t longest_ = 0;
 };
 
 class MediaAfterFailureTest : public ProgramWindowTest {
@@ -295,6 +375,76 @@ TEST_F(MediaAfterFailureTest, PipeFolderAndDeviceAreRefusedAtOnceAndTheClockGoes
     EXPECT_EQ(PlayerBoxes(), 3) << BoxLog();
     EXPECT_NE(BoxLog().find("\nPlayer|Error 1: Not a regular file.|"), std::string::npos) << BoxLog();
     mp->close();
+}
+
+} // namespace
+
+namespace {
+
+// A file checked as readable and then renamed into a named pipe, before the player opens
+// it: the GUI thread goes on (its timer keeps ticking), the pipe is never opened, and
+// nothing plays. The file is a damaged one, so that nothing plays whichever side of the
+// player's last look at the name the swap falls on. The pipe gets a writer after 4 s, so
+// that a program that opens it by name on its GUI thread ends too.
+TEST_F(MediaAfterFailureTest, AFileRenamedIntoAPipeAfterItsCheckNeitherHoldsNorPlays)
+{
+    {
+        auto probe = platform::CreateMediaPlayer(false);
+        if (!platform::OpenAndWait(*probe, good))
+            GTEST_SKIP() << "no media backend: " << platform::MediaErrorText(*probe);
+    }
+    const std::string swapped = (root / "swapped.wav").string();
+    const std::string pipe = (root / "swapped.pipe").string();
+    auto prepare = [&] {
+        std::filesystem::remove(swapped);
+        std::filesystem::remove(pipe);
+        std::filesystem::copy_file(damaged, swapped);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    };
+
+    // The music player's Open: its check is the first open of the file.
+    {
+        prepare();
+        SwapOnOpen swap(swapped, pipe, 1);
+        PipeWriter writer(swapped, 4000);
+        TMusicPlayer *mp = MusicPlayer;
+        ASSERT_NE(mp, nullptr);
+        Action("MusPlay1")->trigger();
+        GuiPulse pulse;
+        platform::QueueAnswers({swapped});
+        QTest::mouseClick(mp->ui->Open, Qt::LeftButton);
+        EXPECT_LT(pulse.LongestMs(), 1000);
+        EXPECT_TRUE(swap.Swapped());
+        EXPECT_FALSE(swap.PipeOpened());
+        EXPECT_EQ(PlayerBoxes(), 1) << BoxLog();
+        EXPECT_NE(BoxLog().find("\nPlayer|Error "), std::string::npos) << BoxLog();
+        EXPECT_FALSE(mp->Timer1->isActive());
+        mp->close();
+    }
+
+    // A play-list line, on the list's own player and on the video screen's: the runner
+    // looks at the file, then the player checks it (the second open).
+    for (const std::uint8_t option : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(option ? "video screen" : "play list player");
+        prepare();
+        SwapOnOpen swap(swapped, pipe, 2);
+        PipeWriter writer(swapped, 4000);
+        TProgramForm *pl = ShowPlayList(option);
+        ASSERT_NE(pl, nullptr);
+        MediaLines(pl, {swapped}, 0, -1);
+        GuiPulse pulse;
+        QTest::mouseClick(pl->ui->Play, Qt::LeftButton);
+        EXPECT_LT(pulse.LongestMs(), 1000);
+        EXPECT_TRUE(swap.Swapped());
+        EXPECT_FALSE(swap.PipeOpened());
+        EXPECT_EQ(pl->ui->StaticText2->text().toStdString(), "Can't Open " + swapped);
+        if (option == 1) {
+            EXPECT_FALSE(TVScreenf->PlayerShown());
+        }
+        QTest::mouseClick(pl->ui->StopB, Qt::LeftButton);
+        EXPECT_EQ(PlayListRunning.load(), 0);
+        pl->close();
+    }
 }
 
 } // namespace
