@@ -503,7 +503,6 @@ TEST_F(StageFrames, EditorsPutTheCurrentSceneOnTheWireWhileStopped)
     EXPECT_EQ(Playing.load(), 0);
 }
 
-
 // A looping play list: CHASE with its sound, WASH with a 1 s fade, a cue playing CHASE with
 // a 2 s fade, Goto 1. At each wrap the Goto line, a sequence line without a sequence,
 // switches the multi-sequence player off: the remembered WASH is restored and its scene
