@@ -1,8 +1,9 @@
 // What the stage sees, frame by frame, through the real program bound to the interface
 // simulator through lptbrtv.so: switching between sequences, cues and the multi-sequence
 // player (the play list with GO, a hot cue while a sequence plays, F8 on and off while
-// playing) never puts a third look on the wire, and the editors' changes to the current
-// scene reach the wire at once while the program is stopped.
+// playing) never puts a third look on the wire, a looping play list wraps with the frames
+// its lines give, and the editors' changes to the current scene reach the wire at once
+// while the program is stopped.
 #include "SimulatorHarness.h"
 #include "common/ProgramFolder.h"
 #include "fixtures/ShowFileTestSupport.h"
