@@ -555,7 +555,7 @@ TEST_F(StageFrames, LoopingPlayListWrapsAsItsLinesSay)
 
     // The engine ticks while the list waits for its media, as the timer would.
     QTimer ticker;
-    ticker.setInterval(20);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [this] { Tick(); });
     ticker.start();
     fakeNow = 1000000;
