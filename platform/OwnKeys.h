@@ -1,0 +1,22 @@
+// Keys a window or one of its controls handles itself, in its own key handlers. The main
+// window's commands act from every window by their keys; a key declared here belongs,
+// while the control that declared it (or a control inside it) has the keyboard, to that
+// control alone: no command of another window runs for it, also when the control's own
+// rules make the key do nothing at that moment.
+#pragma once
+
+#include <QKeyCombination>
+
+#include <initializer_list>
+
+class QWidget;
+
+namespace platform {
+
+// Declares `keys` (each with its exact modifiers) as `control`'s own; a window declares
+// keys that reach it from any of its controls by naming itself.
+void DeclareOwnKeys(QWidget *control, std::initializer_list<QKeyCombination> keys);
+// True when `focus` or a widget around it, up to its window, declared `key`.
+bool IsOwnKey(const QWidget *focus, QKeyCombination key);
+
+} // namespace platform
