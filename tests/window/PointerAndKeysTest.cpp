@@ -4,7 +4,8 @@
 // keeps the new order; a box opens above the window that asked for it and above the
 // windows that stay on top, active and with the keyboard, closes by Enter or a click, and
 // gives that window the keyboard back; a modal window does the same and closes by Escape;
-// the menus' keys act from the other windows. Offscreen these tests skip.
+// the menus' keys act from the other windows, except a key that the window with the
+// keyboard handles itself. Offscreen these tests skip.
 #include "ui_MainForm.h"
 #include "transport/ProgramWindowTest.h"
 #include "common/RealDisplay.h"
@@ -659,8 +660,9 @@ TEST_F(PointerAndKeysTest, MenuKeysActFromOtherWindowsAndTypedKeysStayInTheirFie
 // A key that a list handles itself is the list's alone, whatever command of the main
 // window also has it. Delete given (in "Hot Keys", by keys) to the Sequences "Delete", then
 // to "Black Out": one press in the sequence list deletes the selected sequence only, and
-// the output is not blacked out. The same for the cue list's Delete and Insert. F11, a key
-// no list handles, still blacks out from the sequence list.
+// the output is not blacked out. The same for the cue list's Delete and Insert, and for
+// the visualiser's Delete. F11, a key no list handles, still blacks out from the sequence
+// list.
 TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
 {
     FreeShowTables();
@@ -760,6 +762,15 @@ TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
     EXPECT_EQ(BlackOutOn.load(), blackOut);
     EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
     Grab("keys-cue-list-own.png");
+
+    // A window's own shortcut wins the same way: Delete in the visualiser (its object
+    // delete, with no object to delete) leaves the output alone.
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("Delete")));
+    Click(Centre(ui->EmulatorButton));
+    ASSERT_TRUE(WaitFor([] { return Visuf && QApplication::activeWindow() == Visuf; }));
+    press("Delete");
+    EXPECT_EQ(BlackOutOn.load(), blackOut);
+    Visuf->close();
 }
 
 } // namespace
