@@ -6,31 +6,22 @@
 namespace platform {
 
 namespace {
-
 constexpr char OwnKeysProperty[] = "OwnKeys";
-
-// A key as it is compared: the same key from the keypad counts alike.
-int Combined(QKeyCombination key)
-{
-    return QKeyCombination(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key()).toCombined();
-}
-
 } // namespace
 
-void DeclareOwnKeys(QWidget *control, std::initializer_list<QKeyCombination> keys)
+void DeclareOwnKeys(QWidget *control, std::initializer_list<Qt::Key> keys)
 {
     QVariantList held = control->property(OwnKeysProperty).toList();
-    for (QKeyCombination k : keys)
-        if (!held.contains(Combined(k)))
-            held.push_back(Combined(k));
+    for (Qt::Key k : keys)
+        if (!held.contains(int(k)))
+            held.push_back(int(k));
     control->setProperty(OwnKeysProperty, held);
 }
 
-bool IsOwnKey(const QWidget *focus, QKeyCombination key)
+bool IsOwnKey(const QWidget *focus, int key)
 {
-    const int wanted = Combined(key);
     for (const QWidget *w = focus; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (w->property(OwnKeysProperty).toList().contains(wanted))
+        if (w->property(OwnKeysProperty).toList().contains(key))
             return true;
     return false;
 }

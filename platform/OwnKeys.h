@@ -5,7 +5,7 @@
 // rules make the key do nothing at that moment.
 #pragma once
 
-#include <QKeyCombination>
+#include <Qt>
 
 #include <initializer_list>
 
@@ -13,10 +13,11 @@ class QWidget;
 
 namespace platform {
 
-// Declares `keys` (each with its exact modifiers) as `control`'s own; a window declares
-// keys that reach it from any of its controls by naming itself.
-void DeclareOwnKeys(QWidget *control, std::initializer_list<QKeyCombination> keys);
+// Declares `keys` as `control`'s own, with whatever modifiers they are pressed (the key
+// handlers look at the key alone). A window declares keys that reach it from any of its
+// controls by naming itself.
+void DeclareOwnKeys(QWidget *control, std::initializer_list<Qt::Key> keys);
 // True when `focus` or a widget around it, up to its window, declared `key`.
-bool IsOwnKey(const QWidget *focus, QKeyCombination key);
+bool IsOwnKey(const QWidget *focus, int key);
 
 } // namespace platform

@@ -760,6 +760,12 @@ TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
     press("Insert");
     EXPECT_EQ(cueNames(), (std::vector<std::string>{"A", "Cue 2", "C"}));
     EXPECT_EQ(BlackOutOn.load(), blackOut);
+    // With a modifier the key is still the list's (it deletes whatever is held with it).
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("shift+Delete")));
+    ASSERT_TRUE(chooseCue(1));   // "Cue 2"
+    press("shift+Delete");
+    EXPECT_EQ(cueNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(BlackOutOn.load(), blackOut);
     EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
     Grab("keys-cue-list-own.png");
 
