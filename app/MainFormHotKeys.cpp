@@ -191,7 +191,7 @@ bool TMainForm::SharedShortcutEvent(QObject *receiver, QEvent *event)
     // runs for it.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!platform::IsOwnKey(qobject_cast<QWidget *>(receiver), key->key()))
+        if (!platform::IsOwnKey(qobject_cast<QWidget *>(receiver), *key))
             return false;
         key->accept();
         return true;

@@ -524,7 +524,7 @@ bool TMainForm::ApplicationEvents1Message(QEvent *event)
     // a bump held since before either had the keyboard is still released.
     bool handled = false;
     const bool kept = QApplication::activeModalWidget() != nullptr ||
-                      platform::IsOwnKey(QApplication::focusWidget(), key->key());
+                      platform::IsOwnKey(QApplication::focusWidget(), *key);
     for (int i = 0; i < PhysicalMasterCount; ++i) {
         PhysicalMasterRecord &m = PhysicalMasters[static_cast<std::size_t>(i)];
         if (m.hotKey != vk)

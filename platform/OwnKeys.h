@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+class QKeyEvent;
 class QWidget;
 
 namespace platform {
@@ -17,7 +18,10 @@ namespace platform {
 // handlers look at the key alone). A window declares keys that reach it from any of its
 // controls by naming itself.
 void DeclareOwnKeys(QWidget *control, std::initializer_list<Qt::Key> keys);
-// True when `focus` or a widget around it, up to its window, declared `key`.
-bool IsOwnKey(const QWidget *focus, int key);
+// True when the key of `key`, given to `focus`, is that control's own: declared by it or
+// by a widget around it up to its window, or a key that opens the in-place editor of the
+// grid it is in (a typed character where typing starts the editor, the edit key F2 where
+// that does).
+bool IsOwnKey(const QWidget *focus, const QKeyEvent &key);
 
 } // namespace platform

@@ -660,9 +660,10 @@ TEST_F(PointerAndKeysTest, MenuKeysActFromOtherWindowsAndTypedKeysStayInTheirFie
 // A key that a list handles itself is the list's alone, whatever command of the main
 // window also has it. Delete given (in "Hot Keys", by keys) to the Sequences "Delete", then
 // to "Black Out": one press in the sequence list deletes the selected sequence only, and
-// the output is not blacked out. The same for the cue list's Delete and Insert, and for
-// the visualiser's Delete. F11, a key no list handles, still blacks out from the sequence
-// list.
+// the output is not blacked out; where the list does nothing with Delete (the name column)
+// it is still the list's, and a letter typed there opens the name's editor whatever command
+// has it. The same for the cue list's Delete and Insert, and for the visualiser's Delete.
+// F11, a key no list handles, still blacks out from the sequence list.
 TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
 {
     FreeShowTables();
@@ -713,6 +714,20 @@ TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
     EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
     EXPECT_EQ(BlackOutOn.load(), 0);
     Key(QStringLiteral("Escape"));
+    // There a typed letter opens the name's editor, also when it is a command's key.
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("b")));
+    Click(grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(2, 1)).center()));
+    ASSERT_TRUE(WaitFor([grid] {
+        return QApplication::activeWindow() == SequencesList && QApplication::focusWidget() == grid &&
+               grid->currentRow() == 2 && grid->currentColumn() == 1;
+    }));
+    press("b");
+    EXPECT_EQ(BlackOutOn.load(), 0);
+    QWidget *editor = QApplication::focusWidget();
+    EXPECT_TRUE(editor && editor != grid && grid->isAncestorOf(editor));
+    Key(QStringLiteral("Escape"));
+    QTest::qWait(200);
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
 
     // F11 is no key of the list's: from it, the main window's "Black Out" acts.
     ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("F11")));
