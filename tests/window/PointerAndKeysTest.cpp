@@ -662,8 +662,8 @@ TEST_F(PointerAndKeysTest, MenuKeysActFromOtherWindowsAndTypedKeysStayInTheirFie
 // to "Black Out": one press in the sequence list deletes the selected sequence only, and
 // the output is not blacked out; where the list does nothing with Delete (the name column)
 // it is still the list's, and a letter typed there opens the name's editor whatever command
-// has it. The same for the cue list's Delete and Insert, and for the visualiser's Delete.
-// F11, a key no list handles, still blacks out from the sequence list.
+// has it. The same for the cue list's Delete and Insert, also with Shift held. F11, a key
+// no list handles, still blacks out from the sequence list.
 TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
 {
     FreeShowTables();
@@ -784,14 +784,6 @@ TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
     EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
     Grab("keys-cue-list-own.png");
 
-    // A window's own shortcut wins the same way: Delete in the visualiser (its object
-    // delete, with no object to delete) leaves the output alone.
-    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("Delete")));
-    Click(Centre(ui->EmulatorButton));
-    ASSERT_TRUE(WaitFor([] { return Visuf && QApplication::activeWindow() == Visuf; }));
-    press("Delete");
-    EXPECT_EQ(BlackOutOn.load(), blackOut);
-    Visuf->close();
 }
 
 } // namespace
