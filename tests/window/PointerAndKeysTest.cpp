@@ -783,7 +783,6 @@ TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
     EXPECT_EQ(BlackOutOn.load(), blackOut);
     EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
     Grab("keys-cue-list-own.png");
-
 }
 
 } // namespace
