@@ -12,10 +12,12 @@
 
 #include "platform/Files.h"
 #include "platform/MsgBox.h"
+#include "platform/OwnKeys.h"
 #include "platform/VirtualKeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -184,6 +186,16 @@ void TMainForm::ShareShortcuts()
 
 bool TMainForm::SharedShortcutEvent(QObject *receiver, QEvent *event)
 {
+    // A key that the control with the keyboard, or its window, handles itself is theirs:
+    // Qt then hands it to that control as a plain key press and release, and no command
+    // runs for it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!platform::IsOwnKey(qobject_cast<QWidget *>(receiver), *key))
+            return false;
+        key->accept();
+        return true;
+    }
     if (event->type() != QEvent::Shortcut)
         return false;
     auto *action = qobject_cast<QAction *>(receiver);

@@ -40,6 +40,7 @@
 #include "platform/DialogStacking.h"
 #include "platform/Files.h"
 #include "platform/MsgBox.h"
+#include "platform/OwnKeys.h"
 #include "platform/VirtualKeys.h"
 
 #include <QAbstractButton>
@@ -519,9 +520,11 @@ bool TMainForm::ApplicationEvents1Message(QEvent *event)
     const std::uint8_t vk = platform::VirtualKeyFromQt(key->key(), key->modifiers());
     if (vk == 0)
         return false;
-    // A modal window keeps its keys; a bump held since before it opened is still released.
+    // A modal window keeps its keys, and so does a control that handles the key itself;
+    // a bump held since before either had the keyboard is still released.
     bool handled = false;
-    const bool modal = QApplication::activeModalWidget() != nullptr;
+    const bool kept = QApplication::activeModalWidget() != nullptr ||
+                      platform::IsOwnKey(QApplication::focusWidget(), *key);
     for (int i = 0; i < PhysicalMasterCount; ++i) {
         PhysicalMasterRecord &m = PhysicalMasters[static_cast<std::size_t>(i)];
         if (m.hotKey != vk)
@@ -534,7 +537,7 @@ bool TMainForm::ApplicationEvents1Message(QEvent *event)
             WindowSeams().bumpUp(i);
         break;
     }
-    return handled && !modal;
+    return handled && !kept;
 }
 
 void TMainForm::PMst1Click(int tag)

@@ -2,6 +2,8 @@
 
 #include "controls/ControlGeometry.h"
 
+#include "platform/OwnKeys.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -248,6 +250,8 @@ TSpinMaskEdit::TSpinMaskEdit(QWidget *parent)
     connect(m_button, &TTimeButton::OnDownClick, this, [this] { DownClick(); });
     connect(this, &QLineEdit::textChanged, this, [this] { emit OnChange(this); });
     setAcceptDrops(false);
+    platform::DeclareOwnKeys(this, {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return,
+                                    Qt::Key_Enter});
 }
 
 QString TSpinMaskEdit::translateMask(const QString &mask)

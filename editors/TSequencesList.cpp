@@ -15,6 +15,7 @@
 #include "controls/SpeedButton.h"
 #include "controls/TColor.h"
 #include "platform/MsgBox.h"
+#include "platform/OwnKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -210,6 +211,9 @@ TSequencesList::TSequencesList(QWidget *parent) : QWidget(parent, Qt::Window), u
     GridSeq->viewport()->installEventFilter(this);
     GridSeq->installEventFilter(this);
     GridMultiSeq->installEventFilter(this);
+    // Delete and Insert act on their release, Space and Enter toggle a slot.
+    platform::DeclareOwnKeys(GridSeq, {Qt::Key_Delete, Qt::Key_Insert});
+    platform::DeclareOwnKeys(GridMultiSeq, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
     ApplyFaceSizes();
 
     PopupMenu1 = new QMenu(this);

@@ -19,6 +19,7 @@
 #include "controls/SpinEdits.h"
 
 #include "platform/MsgBox.h"
+#include "platform/OwnKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,6 +159,7 @@ TCueListF::TCueListF(QWidget *parent)
     grid->viewport()->setAcceptDrops(true);
     grid->viewport()->installEventFilter(this);
     grid->installEventFilter(this);
+    platform::DeclareOwnKeys(grid, {Qt::Key_Delete, Qt::Key_Insert});   // acted on at their release
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (!selecting_ && row >= 0)
             GridCueListSelectCell(row, column);

@@ -29,6 +29,7 @@
 #include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 #include "platform/MsgBox.h"
+#include "platform/OwnKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -95,6 +96,7 @@ TProgramForm::TProgramForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::W
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->viewport()->installEventFilter(this);
     grid->installEventFilter(this);
+    platform::DeclareOwnKeys(grid, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Delete, Qt::Key_Space});
     grid->viewport()->setAcceptDrops(true);
     grid->setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -129,6 +131,7 @@ TProgramForm::TProgramForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::W
     TextEdit->setMaxLength(PlayListTextLimit);
     TextEdit->hide();
     TextEdit->installEventFilter(this);
+    platform::DeclareOwnKeys(TextEdit, {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter});
     MediaButton = new QToolButton(grid->viewport());
     MediaButton->setObjectName(QStringLiteral("MediaButton"));
     MediaButton->setText(QStringLiteral("..."));

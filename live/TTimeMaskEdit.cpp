@@ -1,5 +1,7 @@
 #include "TTimeMaskEdit.h"
 
+#include "platform/OwnKeys.h"
+
 #include <QKeyEvent>
 
 TTimeMaskEdit::TTimeMaskEdit(QWidget *parent, const QString &mask) : TSpinMaskEdit(parent)
@@ -8,6 +10,7 @@ TTimeMaskEdit::TTimeMaskEdit(QWidget *parent, const QString &mask) : TSpinMaskEd
     // Times are typed, not stepped.
     Button()->hide();
     setTextMargins(0, 0, 0, 0);
+    platform::DeclareOwnKeys(this, {Qt::Key_Escape});
 }
 
 void TTimeMaskEdit::SetTimeText(const QString &text)

@@ -4,13 +4,15 @@
 // keeps the new order; a box opens above the window that asked for it and above the
 // windows that stay on top, active and with the keyboard, closes by Enter or a click, and
 // gives that window the keyboard back; a modal window does the same and closes by Escape;
-// the menus' keys act from the other windows. Offscreen these tests skip.
+// the menus' keys act from the other windows, except a key that the window with the
+// keyboard handles itself. Offscreen these tests skip.
 #include "ui_MainForm.h"
 #include "transport/ProgramWindowTest.h"
 #include "common/RealDisplay.h"
 
 #include "app/FixtureArea.h"
 #include "app/PatchLoader.h"
+#include "app/SequenceEditing.h"
 #include "app/TDebugForm.h"
 #include "controls/Buttons.h"
 #include "controls/Tracker.h"
@@ -19,6 +21,8 @@
 #include "fixtures/TSetup.h"
 #include "live/HotKeys.h"
 #include "live/PhysicalMasters.h"
+#include "live/TCueListF.h"
+#include "live/THotKeyForm.h"
 #include "live/TAudSynch.h"
 #include "live/TMasterGroups.h"
 #include "live/TMultiSeq.h"
@@ -229,6 +233,38 @@ protected:
         EXPECT_TRUE(seen.keys);
         EXPECT_TRUE(seen.closed) << seen.left;
         EXPECT_TRUE(seen.back) << seen.left;
+    }
+
+    // Gives the key `key` (as xdotool names it) to the main window's command `command` in
+    // the "Hot Keys" window, as a person does: the command's "Hot Key" cell clicked, the
+    // key pressed, "OK" clicked. The key leaves any command that had it.
+    bool GiveKey(const char *command, const QString &key)
+    {
+        int row = 0;
+        for (const HotKeyItem &item : form->HotKeyItems()) {
+            if (item.action && item.action->objectName() == QLatin1String(command))
+                break;
+            ++row;
+        }
+        bool given = false;
+        platform::ActOnNextDialog("HotKeyForm", [&](QDialog &d) {
+            ASSERT_TRUE(WaitFor([&d] { return QApplication::activeWindow() == &d && d.windowHandle()->isExposed(); }));
+            auto *grid = d.findChild<QTableWidget *>(QStringLiteral("HotKeyGrid"));
+            grid->scrollToItem(grid->item(row, 1));
+            Click(grid->viewport()->mapToGlobal(grid->visualItemRect(grid->item(row, 1)).center()));
+            QLabel *edit = nullptr;
+            ASSERT_TRUE(WaitFor([&edit] {
+                edit = qobject_cast<QLabel *>(QApplication::focusWidget());
+                return edit && edit->objectName() == QLatin1String("KeyEdit");
+            }));
+            const QString before = edit->text();
+            Key(key);
+            ASSERT_TRUE(WaitFor([&] { return edit->text() != before; }));
+            Click(Centre(d.findChild<QWidget *>(QStringLiteral("OK"))));
+            given = WaitFor([&d] { return !d.isVisible(); });
+        });
+        Action("HotKeys1")->trigger();
+        return given;
     }
 
     static std::vector<std::string> SequenceNames()
@@ -619,6 +655,134 @@ TEST_F(PointerAndKeysTest, MenuKeysActFromOtherWindowsAndTypedKeysStayInTheirFie
     EXPECT_TRUE(MultiSeq->Stop->Down());
     Key(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
+// A key that a list handles itself is the list's alone, whatever command of the main
+// window also has it. Delete given (in "Hot Keys", by keys) to the Sequences "Delete", then
+// to "Black Out": one press in the sequence list deletes the selected sequence only, and
+// the output is not blacked out; where the list does nothing with Delete (the name column)
+// it is still the list's, and a letter typed there opens the name's editor whatever command
+// has it. The same for the cue list's Delete and Insert, also with Shift held. F11, a key
+// no list handles, still blacks out from the sequence list.
+TEST_F(PointerAndKeysTest, AKeyAListHandlesRunsTheListsCommandOnly)
+{
+    FreeShowTables();
+    for (const char *name : {"One", "Two", "Three", "Four", "Five"})
+        Sequences[std::size_t(transport_test::AddSequence(2))]->name = name;
+    form->FillSequenceBox();
+    ConfirmOptions = 0;   // no delete questions
+    ASSERT_TRUE(WaitPlaced());
+    ASSERT_TRUE(GiveKey("DelSeq1", QStringLiteral("Delete")));
+    ASSERT_EQ(Action("DelSeq1")->shortcut(), QKeySequence(Qt::Key_Delete));
+
+    ui->SeqList1->trigger();
+    ASSERT_TRUE(SequencesList && SequencesList->isVisible());
+    ASSERT_TRUE(WaitPlaced());
+    QTableWidget *grid = SequencesList->GridSeq;
+    // Clicks the number cell of sequence `name`; true once the list has the keyboard and
+    // that sequence is the current one.
+    const auto choose = [grid](const std::string &name) {
+        const auto names = SequenceNames();
+        const int s = int(std::find(names.begin(), names.end(), name) - names.begin());
+        Click(grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(s + 1, 0)).center()));
+        return WaitFor([grid, s] {
+            return QApplication::activeWindow() == SequencesList && QApplication::focusWidget() == grid &&
+                   CurSequence == s;
+        });
+    };
+    // One press, then time for every command it could run.
+    const auto press = [](const char *key) {
+        Key(QString::fromLatin1(key));
+        QTest::qWait(400);
+    };
+
+    ASSERT_TRUE(choose("Two"));
+    press("Delete");
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Four", "Five"}));
+    EXPECT_EQ(BlackOutOn.load(), 0);
+
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("Delete")));
+    EXPECT_TRUE(Action("DelSeq1")->shortcut().isEmpty());
+    ASSERT_TRUE(choose("Four"));
+    press("Delete");
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
+    EXPECT_EQ(BlackOutOn.load(), 0);
+    // Where the list's own rules make Delete do nothing (the name column), it stays the list's.
+    Click(grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(1, 1)).center()));
+    ASSERT_TRUE(WaitFor([grid] { return QApplication::focusWidget() == grid && grid->currentColumn() == 1; }));
+    press("Delete");
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
+    EXPECT_EQ(BlackOutOn.load(), 0);
+    Key(QStringLiteral("Escape"));
+    // There a typed letter opens the name's editor, also when it is a command's key.
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("b")));
+    Click(grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(2, 1)).center()));
+    ASSERT_TRUE(WaitFor([grid] {
+        return QApplication::activeWindow() == SequencesList && QApplication::focusWidget() == grid &&
+               grid->currentRow() == 2 && grid->currentColumn() == 1;
+    }));
+    press("b");
+    EXPECT_EQ(BlackOutOn.load(), 0);
+    QWidget *editor = QApplication::focusWidget();
+    EXPECT_TRUE(editor && editor != grid && grid->isAncestorOf(editor));
+    Key(QStringLiteral("Escape"));
+    QTest::qWait(200);
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
+
+    // F11 is no key of the list's: from it, the main window's "Black Out" acts.
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("F11")));
+    ASSERT_TRUE(choose("Three"));
+    press("F11");
+    EXPECT_EQ(BlackOutOn.load(), 1);
+    Grab("keys-blackout-from-sequence-list.png");
+    press("F11");
+    EXPECT_EQ(BlackOutOn.load(), 0);
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
+
+    // The cue list (the multi-sequence player comes on with it), three cues A, B, C.
+    SequencesList->close();
+    Action("CueListM")->trigger();
+    ASSERT_TRUE(CueListF && CueListF->isVisible());
+    for (int i = 0; i < 3; ++i)
+        CueListF->CuePlusClick();
+    ASSERT_EQ(CueCount, 3);
+    for (int i = 0; i < 3; ++i)
+        Cues[std::size_t(i)].name = std::string(1, char('A' + i));
+    CueListF->Refresh();
+    ASSERT_TRUE(WaitPlaced());
+    QTableWidget *cues = CueListF->GridCueList;
+    const auto cueNames = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < CueCount; ++i)
+            out.push_back(Cues[std::size_t(i)].name);
+        return out;
+    };
+    const auto chooseCue = [cues](int row) {   // the table's row of a cue is its index
+        Click(cues->viewport()->mapToGlobal(cues->visualRect(cues->model()->index(row, 0)).center()));
+        return WaitFor([cues, row] {
+            return QApplication::activeWindow() == CueListF && QApplication::focusWidget() == cues &&
+                   cues->currentRow() == row;
+        });
+    };
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("Delete")));
+    ASSERT_TRUE(chooseCue(1));   // "B"
+    press("Delete");
+    EXPECT_EQ(cueNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(BlackOutOn.load(), 0);
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("Insert")));
+    ASSERT_TRUE(chooseCue(0));   // "A"
+    const int blackOut = BlackOutOn.load();
+    press("Insert");
+    EXPECT_EQ(cueNames(), (std::vector<std::string>{"A", "Cue 2", "C"}));
+    EXPECT_EQ(BlackOutOn.load(), blackOut);
+    // With a modifier the key is still the list's (it deletes whatever is held with it).
+    ASSERT_TRUE(GiveKey("BlackOut", QStringLiteral("shift+Delete")));
+    ASSERT_TRUE(chooseCue(1));   // "Cue 2"
+    press("shift+Delete");
+    EXPECT_EQ(cueNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(BlackOutOn.load(), blackOut);
+    EXPECT_EQ(SequenceNames(), (std::vector<std::string>{"One", "Three", "Five"}));
+    Grab("keys-cue-list-own.png");
 }
 
 } // namespace
