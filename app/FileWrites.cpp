@@ -20,7 +20,8 @@ void TellWriteFailure(const std::string &path, const WriteFailureWords &words)
     if (words.text.empty())
         platform::ShowMessage(AppCaption, WriteFailureText(path));
     else
-        platform::ShowMessage(words.caption, words.text);
+        platform::ShowMessage(words.caption,
+                              words.withReason ? words.text + "\r\n" + platform::LastWriteError() : words.text);
 }
 
 bool WriteFileOrTell(const std::string &path, const std::function<bool(const std::string &tempPath)> &body,

@@ -11,10 +11,12 @@
 #include <functional>
 #include <string>
 
-// The file's own words: the box's caption and text. Empty: the common form.
+// The file's own words: the box's caption and text, the system's reason on the next line
+// when `withReason`. Empty: the common form.
 struct WriteFailureWords {
     std::string caption;
     std::string text;
+    bool withReason = false;
 };
 
 // The common form's text for `path`, the reason being platform::LastWriteError().
