@@ -628,13 +628,16 @@ std::vector<std::uint8_t> WholeStream(BinaryStream &s)
     return bytes;
 }
 
+// The configuration file's own words for a failed write.
 constexpr const char *ConfigWriteCaption = "Setup";
+constexpr const char *ConfigWriteText = "Error writing configuration file";
+
+// The line under them when the file is not replaced because its copy cannot be made.
 std::string DroppedFixturesKeptText(const std::string &path)
 {
     return "The fixtures dropped at start-up stay in the old file " + path +
            ", which is not replaced while no copy of it can be kept (" + platform::LastWriteError() + ").";
 }
-constexpr const char *ConfigWriteText = "Error writing configuration file";
 } // namespace
 
 bool LoadConfigurationFile()

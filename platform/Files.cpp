@@ -143,9 +143,7 @@ void RemoveStaleTemporaryFiles(const std::string &path)
             ::unlink(f.c_str());
     }
 }
-} // namespace
 
-namespace {
 std::string &WriteErrorText()
 {
     thread_local std::string text;
