@@ -339,6 +339,10 @@ TEST_F(StartupTest, DroppedFixturesAreNeverWrittenOverWithoutTheirCopy)
         DestroyProgramWindows();
         if (round == 0) {
             EXPECT_NE(Read(log).find(refused), std::string::npos) << Read(log);
+            // The first start's stage-plan bitmap could not be made either, and said so.
+            EXPECT_NE(Read(log).find("Brantoval-1024|Error writing " + (bin / "PlanImg.bmp").string() +
+                                     "\r\nNo space left on device|OK"),
+                      std::string::npos);
             EXPECT_EQ(Read(cfg), read) << "not replaced";
             EXPECT_FALSE(fs::exists(bin / "brantoval.cfg.dropped-1"));
         }
