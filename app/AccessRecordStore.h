@@ -40,5 +40,10 @@ AccessRecordReading::State LoadAccessRecord();
 // not be read whole and has no record (LoadAccessRecord will find it lost).
 void HoldSettingsWithLostAccessRecord();
 
+// The line that follows the write failure when a new record could not be stored.
+constexpr const char *AccessRecordNotStoredText =
+    "The password and the access level are not stored: they hold at most until the program ends, "
+    "not after a restart.";
+
 // What start-up says once about a damaged or lost record.
 std::string DamagedAccessRecordText(AccessRecordReading::State state);

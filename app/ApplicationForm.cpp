@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "FileWrites.h"
+
 #include "InterfaceBinding.h"
 #include "MainForm.h"
 #include "PlayState.h"
@@ -122,6 +124,8 @@ void DestroyProgramWindows()
     delete TrackEdit;
     delete GraphEdit;
     delete MainForm;
+    // The windows wrote their settings as they went; what the file did not take is told once.
+    WriteSettingsAtShutDown();
 }
 
 namespace {

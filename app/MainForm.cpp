@@ -1,5 +1,6 @@
 // The main window's creation: the start-up steps in their order.
 #include "MainForm.h"
+#include "FileWrites.h"
 #include "ui_MainForm.h"
 
 #include "AccessRecordStore.h"
@@ -288,7 +289,7 @@ void TMainForm::LoadStagePlan()
         planBitmap_ = QImage(480, 500, QImage::Format_RGB888);
         planBitmap_.fill(Qt::black);
         if (!found)
-            FileWriter()(folder + "PlanImg.bmp", [this](const std::string &temp) {
+            WriteFileOrTell(folder + "PlanImg.bmp", [this](const std::string &temp) {
                 return planBitmap_.save(QString::fromStdString(temp), "BMP");
             });
     }

@@ -2,6 +2,7 @@
 // assignment window, their shortcuts applied (the masters' bump keys among them), and
 // the key file "Brantoval.key" in the program folder written and read at start-up.
 #include "MainForm.h"
+#include "FileWrites.h"
 #include "ui_MainForm.h"
 
 #include "HotKeys.h"
@@ -135,10 +136,7 @@ bool TMainForm::SaveHotKeys()
                                        platform::ToBytes(item.action->text())});
     const std::string folder = platform::ProgramFolder();
     const std::string path = folder + platform::FindFileNoCase(folder, HotKeyFileName).value_or(HotKeyFileName);
-    if (WriteStreamFile(path, [&records](BinaryStream &s) { WriteHotKeyFile(s, records); }))
-        return true;
-    platform::ShowMessage("Brantoval-1024", "Error writing file");
-    return false;
+    return WriteStreamFileOrTell(path, [&records](BinaryStream &s) { WriteHotKeyFile(s, records); });
 }
 
 void TMainForm::LoadHotKeys()

@@ -3,6 +3,7 @@
 // are taken by a Ctrl or Shift rectangle, and the fixtures can be spread over up to 16
 // pages chosen in the page column at the left.
 #include "MainForm.h"
+#include "FileWrites.h"
 #include "ui_MainForm.h"
 
 #include "FixtureArea.h"
@@ -300,13 +301,11 @@ void TMainForm::EditPlan1Click()
         return;
     // The picture itself is kept beside the program, written from the loaded bitmap.
     const std::string kept = platform::ProgramFolder() + "PlanImg.bmp";
-    const bool saved = FileWriter()(kept, [&img](const std::string &temp) {
+    const bool saved = WriteFileOrTell(kept, [&img](const std::string &temp) {
         return img.save(QString::fromStdString(temp), "BMP");
     });
-    if (!saved) {
-        platform::ShowMessage("Brantoval-1024", "Error writing file");
+    if (!saved)
         return;
-    }
     planBitmap_ = img;
     PlanPath = AbsoluteShowPath(*chosen);
     ui->WallImage->resize(planBitmap_.size());

@@ -2,6 +2,7 @@
 // and loaded from its own file, the sequence clipboard file, and the preview of the
 // show-open dialog.
 #include "MainForm.h"
+#include "FileWrites.h"
 #include "ui_MainForm.h"
 
 #include "PatchLoader.h"
@@ -51,8 +52,7 @@ std::string ClipboardPath()
 // the file that was there stays.
 void WriteThroughWriter(const std::string &path, const std::function<void(BinaryStream &)> &write)
 {
-    if (!WriteStreamFile(path, write))
-        platform::ShowMessage(AppCaption, "Error writing file");
+    WriteStreamFileOrTell(path, write, {AppCaption, "Error writing file"});
 }
 
 void ReadError()

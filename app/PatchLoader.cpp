@@ -1,6 +1,7 @@
 #include "PatchLoader.h"
 
 #include "EngineHold.h"
+#include "FileWrites.h"
 #include "FixtureArea.h"
 #include "LevelPipeline.h"
 #include "ProfileFile.h"
@@ -10,6 +11,7 @@
 #include "platform/MsgBox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -17,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 std::int32_t MaxUsedChannel = 0;
 std::int32_t DesignCount = 0;
@@ -564,27 +568,75 @@ std::string &UnreadableConfiguration()
     return path;
 }
 
-// Copies the file `path` to "brantoval.cfg.dropped-N" beside it, N the lowest number not
-// taken; returns the copy's name, empty when it could not be written.
-std::string KeepConfigurationAside(const std::string &path)
+// The bytes of a configuration file whose fixtures were dropped and of which no copy
+// could be kept at start-up: no write replaces the file until the copy is made.
+struct UncopiedConfiguration {
+    bool pending = false;
+    std::string folder;
+    std::vector<std::uint8_t> bytes;
+};
+UncopiedConfiguration &Uncopied()
 {
-    const std::string folder = std::filesystem::path(path).parent_path().string() + "/";
+    static UncopiedConfiguration u;
+    return u;
+}
+
+// Writes `bytes` to "brantoval.cfg.dropped-N" in `folder`, N the lowest number not taken;
+// returns the copy's name, empty when it could not be written.
+std::string KeepConfigurationAside(const std::string &folder, const std::vector<std::uint8_t> &bytes)
+{
     for (int n = 1;; ++n) {
         const std::string name = "brantoval.cfg.dropped-" + std::to_string(n);
-        std::error_code ec;
-        if (std::filesystem::exists(folder + name, ec) || std::filesystem::is_symlink(folder + name, ec))
-            continue;
-        // Never over an earlier copy: a file that appeared meanwhile makes the copy fail, and
-        // the next number is tried. Any other failure (a full disk) ends the search, and what
-        // the failed copy left is removed.
-        if (std::filesystem::copy_file(path, folder + name, std::filesystem::copy_options::none, ec))
-            return name;
-        if (ec != std::errc::file_exists) {
-            std::error_code ignored;
-            std::filesystem::remove(folder + name, ignored);
+        const std::string path = folder + name;
+        // Never over an earlier copy: a name that is taken, even by one that appeared
+        // meanwhile, makes the next number be tried. Any other failure (a full disk) ends
+        // the search, and what the failed copy left is removed.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            platform::NoteWriteError(errno);
             return std::string();
         }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            done += static_cast<std::size_t>(w);
+        }
+        const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+        const int error = errno;
+        if (::close(fd) == 0 && ok)
+            return name;
+        platform::NoteWriteError(error);
+        ::unlink(path.c_str());
+        return std::string();
     }
+}
+
+// The whole of a stream, its position kept.
+std::vector<std::uint8_t> WholeStream(BinaryStream &s)
+{
+    const std::int64_t at = s.Position();
+    s.Seek(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(s.Size(), 0)));
+    bytes.resize(s.ReadSome(bytes.data(), bytes.size()));
+    s.Seek(at);
+    return bytes;
+}
+
+// The configuration file's own words for a failed write.
+constexpr const char *ConfigWriteCaption = "Setup";
+constexpr const char *ConfigWriteText = "Error writing configuration file";
+
+// The line under them when the file is not replaced because its copy cannot be made.
+std::string DroppedFixturesKeptText(const std::string &path)
+{
+    return "The fixtures dropped at start-up stay in the old file " + path +
+           ", which is not replaced while no copy of it can be kept (" + platform::LastWriteError() + ").";
 }
 } // namespace
 
@@ -592,24 +644,29 @@ bool LoadConfigurationFile()
 {
     std::string folder = platform::ProgramFolder();
     UnreadableConfiguration().clear();
+    Uncopied() = UncopiedConfiguration{};
     auto name = platform::FindFileNoCase(folder, "brantoval.cfg");
     if (!name)
         return true;
-    // A fixture dropped here would be missing from the file the next write makes: the file
-    // as read is copied first, once per read.
-    std::string kept;
-    bool copied = false;
-    DroppedFixturesNote = [&] {
-        if (!copied) {
-            copied = true;
-            kept = KeepConfigurationAside(folder + *name);
-        }
-        return kept.empty() ? "The configuration file could not be kept aside\r\n"
-                            : "The configuration file as read is kept as " + kept + "\r\n";
-    };
     bool ok = false;
     try {
         FileStream s(folder + *name, FileStream::ReadOnly);
+        // A fixture dropped here would be missing from the file the next write makes: the
+        // file as read is copied first, once per read. When the copy cannot be made, its
+        // bytes stay here and every write of the file waits for it.
+        std::string kept;
+        bool copied = false;
+        DroppedFixturesNote = [&] {
+            if (!copied) {
+                copied = true;
+                std::vector<std::uint8_t> bytes = WholeStream(s);
+                kept = KeepConfigurationAside(folder, bytes);
+                if (kept.empty())
+                    Uncopied() = UncopiedConfiguration{true, folder, std::move(bytes)};
+            }
+            return kept.empty() ? "The configuration file could not be kept aside\r\n"
+                                : "The configuration file as read is kept as " + kept + "\r\n";
+        };
         ok = LoadSetup(s, LoadSetupConfig) == 0;
     } catch (const StreamError &) {
         ok = false;
@@ -626,16 +683,33 @@ bool SaveConfigurationFile(bool reportFailure)
 {
     const std::string folder = platform::ProgramFolder();
     std::string path = platform::ResolveNoCase(folder, "Brantoval.cfg");
+    // The file whose fixtures were dropped is copied before it is replaced; while the copy
+    // cannot be made the file stays as it is, and the operator is told where they are.
+    if (Uncopied().pending) {
+        if (KeepConfigurationAside(Uncopied().folder, Uncopied().bytes).empty()) {
+            if (reportFailure)
+                platform::ShowMessage(ConfigWriteCaption, std::string(ConfigWriteText) + "\r\n" +
+                                                              DroppedFixturesKeptText(path));
+            return false;
+        }
+        Uncopied() = UncopiedConfiguration{};
+    }
     // An unreadable file is renamed, not overwritten: the operator may still want it. The
-    // new file takes its spelling.
+    // new file takes its spelling. While it cannot be renamed it is not replaced.
     const std::string unreadable = UnreadableConfiguration();
     if (!unreadable.empty() && unreadable.compare(0, folder.size(), folder) == 0) {
-        std::rename(unreadable.c_str(), (folder + "brantoval.cfg.bad").c_str());
+        if (std::rename(unreadable.c_str(), (folder + "brantoval.cfg.bad").c_str()) != 0 && errno != ENOENT) {
+            platform::NoteWriteError(errno);
+            if (reportFailure)
+                TellWriteFailure(path, {ConfigWriteCaption, ConfigWriteText});
+            return false;
+        }
         path = unreadable;
     }
     UnreadableConfiguration().clear();
+    platform::NoteWriteError(0);
     const bool ok = WriteStreamFile(path, [](BinaryStream &s) { SaveSetup(s, SetupConfigFile); });
     if (!ok && reportFailure)
-        platform::ShowMessage("Setup", "Error writing configuration file");
+        TellWriteFailure(path, {ConfigWriteCaption, ConfigWriteText});
     return ok;
 }

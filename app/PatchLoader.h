@@ -76,13 +76,16 @@ void ReleaseFixtureWindows();
 // Start-up: reads "brantoval.cfg" from the program folder when it exists; shows "Error
 // reading configuration file" when it cannot be read (what was read stays). Returns
 // false on that error. When the read drops fixtures (their profile is missing or not a
-// profile), the file as read is first copied to "brantoval.cfg.dropped-N" (the next free
-// N) and the message that lists them names the copy.
+// profile), the bytes read are first copied to "brantoval.cfg.dropped-N" (the next free
+// N) and the message that lists them names the copy; when that copy cannot be made, the
+// bytes are kept for SaveConfigurationFile.
 bool LoadConfigurationFile();
-// Shut-down: writes "Brantoval.cfg" (the existing file's spelling is kept) atomically;
-// shows "Error writing configuration file" (caption "Setup") on failure. A file the
-// last LoadConfigurationFile could not read is first renamed to "brantoval.cfg.bad"
-// (replacing an older one), so that the write does not destroy it.
+// Shut-down and the patch window: writes "Brantoval.cfg" (the existing file's spelling is
+// kept) atomically; shows "Error writing configuration file" (caption "Setup") on
+// failure. A file the last LoadConfigurationFile could not read is first renamed to
+// "brantoval.cfg.bad" (replacing an older one), and a file whose dropped fixtures have no
+// copy yet gets its copy first, so that the write does not destroy them; while either
+// cannot be done the file is left as it is and the failure told.
 bool SaveConfigurationFile(bool reportFailure = true);
 
 // Writes `path` through a temporary file renamed over it (platform::WriteFileAtomically);

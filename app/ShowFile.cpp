@@ -1,4 +1,5 @@
 #include "ShowFile.h"
+#include "FileWrites.h"
 
 #include "Chunk.h"
 #include "EngineHold.h"
@@ -773,9 +774,10 @@ bool WriteShowFile(const std::string &path)
 
 bool SaveShowTo(const std::string &path)
 {
+    platform::NoteWriteError(0);
     const bool ok = WriteShowFile(path);
     if (!ok)
-        platform::ShowMessage(AppCaption, "Error writing SHOW file");
+        TellWriteFailure(path, {AppCaption, "Error writing SHOW file"});
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #include "DeviceSequenceFile.h"
+#include "FileWrites.h"
 
 #include "BinaryStream.h"
 #include "FixtureArea.h"
@@ -85,10 +86,7 @@ bool SaveDeviceSequenceFile(const std::string &path, const FixtureRecord &f, con
 {
     const std::string target = HasExtension(path) ? path : path + ".sqd";
     const DeviceSequenceData d = DeviceSequenceOf(f, seq, first, last);
-    const bool ok = WriteStreamFile(target, [&d](BinaryStream &s) { WriteDeviceSequence(s, d); });
-    if (!ok)
-        platform::ShowMessage(AppCaption, "Error writing file");
-    return ok;
+    return WriteStreamFileOrTell(target, [&d](BinaryStream &s) { WriteDeviceSequence(s, d); });
 }
 
 bool LoadDeviceSequenceFile(const std::string &path)

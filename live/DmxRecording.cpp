@@ -1,6 +1,7 @@
 #include "DmxRecording.h"
 
 #include "app/BinaryStream.h"
+#include "app/PatchLoader.h"
 
 #include "platform/Files.h"
 
@@ -64,25 +65,20 @@ std::vector<RecordedPair> SplitLongHolds(const std::vector<RecordedPair> &pairs)
     return out;
 }
 
-void WriteRecordedPairs(const std::string &path, const std::vector<RecordedPair> &pairs)
+void WriteRecordedPairs(BinaryStream &out, const std::vector<RecordedPair> &pairs)
 {
-    FileStream out(path, FileStream::CreateWrite);
     for (const RecordedPair &p : pairs) {
         out.Write(p.state.data(), p.state.size());
         out.WriteU32(p.end);
     }
-    out.Flush();
 }
 
 std::vector<RecordedPair> SplitRecordingFile(const std::string &folder)
 {
     const std::string record = folder + RecordFileName;
-    const std::string split = folder + RecordSplitFileName;
     const std::vector<RecordedPair> pairs = SplitLongHolds(ReadRecordedPairs(record));
-    WriteRecordedPairs(split, pairs);
-    std::error_code ec;
-    std::filesystem::rename(split, record, ec);
-    if (ec)
+    // Through the program's file writer: the recording stays whole when this fails.
+    if (!WriteStreamFile(record, [&pairs](BinaryStream &s) { WriteRecordedPairs(s, pairs); }))
         throw StreamError("cannot replace " + record);
     return pairs;
 }

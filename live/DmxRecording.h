@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class BinaryStream;
 class FileStream;
 
 inline const char *const RecordFileName = "Record$$.tmp";
@@ -49,9 +50,9 @@ std::vector<RecordedPair> ReadRecordedPairs(const std::string &path);
 // stays one piece.
 std::vector<RecordedPair> SplitLongHolds(const std::vector<RecordedPair> &pairs);
 // Writes pairs as a recording file (states and their end times).
-void WriteRecordedPairs(const std::string &path, const std::vector<RecordedPair> &pairs);
-// Rewrites the recording in `folder` with its long holds split, through "Rec$$.tmp"
-// renamed over it. Returns the pairs it now holds.
+void WriteRecordedPairs(BinaryStream &out, const std::vector<RecordedPair> &pairs);
+// Rewrites the recording in `folder` with its long holds split, through the program's
+// file writer (a failure leaves it whole and throws). Returns the pairs it now holds.
 std::vector<RecordedPair> SplitRecordingFile(const std::string &folder);
 
 // Fills a scene from one pair: the state into levels 0-511 (`low`) or 512-1023, the other

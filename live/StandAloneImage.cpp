@@ -1,4 +1,7 @@
 #include "StandAloneImage.h"
+#include "FileWrites.h"
+#include "PatchLoader.h"
+#include "platform/Files.h"
 
 #include "app/BinaryStream.h"
 #include "app/LevelPipeline.h"
@@ -323,7 +326,8 @@ StandAloneResult CompileStandAloneImage(const StandAloneInput &input)
             LinkSceneStarts(temp, e.first, e.count);
         temp.Flush();
 
-        const bool written = platform::WriteFileAtomically(imagePath, [&](const std::string &path) {
+        platform::NoteWriteError(0);
+        const bool written = FileWriter()(imagePath, [&](const std::string &path) {
             FileStream image(path, FileStream::CreateWrite);
             const Block empty = FilledBlock();
             for (const Block *b : std::initializer_list<const Block *>{&header, &offValues, &startFrame, &flags, &empty, &empty, &empty, &empty})
@@ -338,11 +342,12 @@ StandAloneResult CompileStandAloneImage(const StandAloneInput &input)
             return true;
         });
         if (!written) {
-            result.error = "Can't write file " + imagePath;
+            result.error = WriteFailureText(imagePath);
             return result;
         }
     } catch (const StreamError &) {
-        result.error = "Can't write file " + tempPath;
+        platform::NoteWriteError(errno);
+        result.error = WriteFailureText(tempPath);
         return result;
     }
     platform::RemoveFile(tempPath);

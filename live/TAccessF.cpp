@@ -3,6 +3,7 @@
 
 #include "AccessLock.h"
 #include "AccessRecordStore.h"
+#include "FileWrites.h"
 #include "InterfaceBinding.h"
 #include "LevelPipeline.h"
 #include "StartupState.h"
@@ -156,12 +157,19 @@ void TAccessF::Button1Click()
         const int level = password.empty() ? 0 : ChosenLevelIndex() + 1;
         const AccessRecordBytes record = MakeAccessRecord(level, password);
         platform::Settings reg;
-        reg.WriteBinary(MainWindowKey, AccessRecordValue, std::vector<std::uint8_t>(record.begin(), record.end()));
-        reg.Flush();
+        const bool stored =
+            reg.WriteBinaryNow(MainWindowKey, AccessRecordValue, std::vector<std::uint8_t>(record.begin(), record.end()));
         std::copy(record.begin(), record.end(), std::begin(AccessRecord));
         // Without the session box the stored level applies from the next start.
         if (!ui->Session->isChecked())
             AccessLevel = 0;
+        // A record the settings file did not take holds for this run at most: the operator
+        // is told, and the dialog stays open to try again or to cancel.
+        if (!stored) {
+            platform::ShowMessage("Brantoval-1024", WriteFailureText(platform::SettingsFilePath()) + "\r\n" +
+                                                        AccessRecordNotStoredText);
+            return;
+        }
     }
     accept();
 }

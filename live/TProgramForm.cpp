@@ -1,4 +1,5 @@
 #include "TProgramForm.h"
+#include "FileWrites.h"
 #include "ui_ProgramForm.h"
 
 #include "MainForm.h"
@@ -942,8 +943,9 @@ void TProgramForm::SaveClick()
     const auto path = platform::SaveFileDialog("Save File", "*.pgl|*.pgl", name);
     if (!path)
         return;
+    platform::NoteWriteError(0);
     if (!SavePlayListFile(*path)) {
-        platform::MessageBox(Caption, "Can't write " + *path, platform::Buttons::Ok);
+        TellWriteFailure(*path);
         return;
     }
     SaveName = *path;

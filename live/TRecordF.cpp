@@ -1,4 +1,6 @@
 #include "TRecordF.h"
+#include "FileWrites.h"
+#include "platform/Files.h"
 #include "ui_MainForm.h"
 #include "ui_RecordF.h"
 
@@ -104,6 +106,7 @@ void TRecordF::StartRecordClick()
         try {
             writer_ = std::make_unique<DmxRecordWriter>(RecordPath(), DmxInPrev);
         } catch (const StreamError &) {
+            platform::NoteWriteError(errno);
             writer_.reset();
         }
         if (writer_) {
@@ -120,7 +123,7 @@ void TRecordF::StartRecordClick()
     }
     if (!writer_) {
         ui->StopRecord->setChecked(true);
-        platform::ShowMessage(Caption, "Can't create file " + RecordPath());
+        TellWriteFailure(RecordPath());
         return;
     }
     ui->StartRecord->setChecked(true);
@@ -141,7 +144,9 @@ void TRecordF::StopRecordClick()
     try {
         writer_->Finish(InputClock);
     } catch (const StreamError &) {
-        platform::ShowMessage(Caption, "Can't write file " + RecordPath());
+        platform::NoteWriteError(errno);
+        TellWriteFailure(RecordPath());
+        writeFailureTold_ = true;
     }
     writer_.reset();
     RecordCount += 1;
@@ -165,9 +170,15 @@ std::intptr_t TRecordF::AppMessage(std::uint32_t msg, std::uintptr_t wParam, std
         try {
             writer_->Change(shot.clock, shot.levels);
         } catch (const StreamError &) {
+            // Told once: the stop's own last write fails the same way or not at all.
+            const int error = errno;
             lastSerial_ = posted;
             StopRecordClick();
-            platform::ShowMessage(Caption, "Can't write file " + RecordPath());
+            if (!writeFailureTold_) {
+                platform::NoteWriteError(error);
+                TellWriteFailure(RecordPath());
+            }
+            writeFailureTold_ = false;
             return 0;
         }
         lastSerial_ = serial;
@@ -227,7 +238,7 @@ void TRecordF::UpdClick()
         try {
             pairs = SplitRecordingFile(platform::ProgramFolder());
         } catch (const StreamError &) {
-            platform::ShowMessage(Caption, "Can't write file " + platform::ProgramFolder() + RecordSplitFileName);
+            TellWriteFailure(platform::ProgramFolder() + RecordFileName);
         }
         RecordCount = static_cast<int>(pairs.size());
         // A sequence holds at most MaxScenes scenes: the rest of the recording is cut.

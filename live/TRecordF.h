@@ -62,6 +62,7 @@ private:
     std::unique_ptr<DmxRecordWriter> writer_;
     platform::WindowHandle window_ = 0;
     std::uint32_t lastSerial_ = 0;   // the last input snapshot written
+    bool writeFailureTold_ = false;  // the stop told a failed write of the recording
 };
 
 extern TRecordF *RecordF;

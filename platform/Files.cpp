@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -142,25 +143,55 @@ void RemoveStaleTemporaryFiles(const std::string &path)
             ::unlink(f.c_str());
     }
 }
+
+std::string &WriteErrorText()
+{
+    thread_local std::string text;
+    return text;
+}
 } // namespace
+
+std::string LastWriteError()
+{
+    return WriteErrorText();
+}
+
+void NoteWriteError(int error)
+{
+    WriteErrorText() = std::strerror(error != 0 ? error : EIO);
+}
+
+void NoteWriteError(const std::string &reason)
+{
+    WriteErrorText() = reason;
+}
 
 bool WriteFileAtomically(const std::string &path, const std::function<bool(const std::string &tempPath)> &body)
 {
     RemoveStaleTemporaryFiles(path);
     std::string temp = path + TempMark + std::to_string(::getpid()) + "-XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        NoteWriteError(errno);
         return false;
+    }
     ::close(fd);
+    // The reason is the error of the call that failed: the body's last one, else ours.
+    int error = 0;
     bool ok = false;
+    errno = 0;
     try {
         ok = body(temp);
     } catch (...) {
         ok = false;
     }
+    if (!ok)
+        error = errno;
     if (ok) {
         int f = ::open(temp.c_str(), O_RDONLY);
         ok = f >= 0 && ::fsync(f) == 0;
+        if (!ok)
+            error = errno;
         if (f >= 0)
             ::close(f);
     }
@@ -172,9 +203,12 @@ bool WriteFileAtomically(const std::string &path, const std::function<bool(const
         else
             ::chmod(temp.c_str(), 0644);
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok)
+            error = errno;
     }
     if (!ok) {
         ::unlink(temp.c_str());
+        NoteWriteError(error);
         return false;
     }
     // Make the rename itself durable.

@@ -29,6 +29,15 @@ bool RemoveFile(const std::string &path);
 // "<name>.tmp-<pid>-XXXXXX". Before writing, temporary files of earlier writes of the
 // same target whose process no longer runs (left by a crash) are removed; those of a
 // running process are left alone.
+// A failed write notes its reason for LastWriteError.
 bool WriteFileAtomically(const std::string &path, const std::function<bool(const std::string &tempPath)> &body);
+
+// Why the last write of this thread that failed did so, in the system's words (the text
+// of the error code of the call that failed, e.g. "No space left on device").
+std::string LastWriteError();
+// Notes the reason of a failed write: the text of `error` (an errno value; 0 counts as an
+// input/output error), or `reason` as it stands.
+void NoteWriteError(int error);
+void NoteWriteError(const std::string &reason);
 
 } // namespace platform

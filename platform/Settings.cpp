@@ -85,8 +85,10 @@ struct Settings::Impl {
     {
         if (!dirty)
             return true;
-        if (keepFailed || held)
+        if (keepFailed || held) {
+            NoteWriteError("the settings file is left as it is");
             return false;
+        }
         std::string folder = SettingsFolder();
         for (std::size_t i = 1; i <= folder.size(); ++i)
             if (i == folder.size() || folder[i] == '/')
@@ -240,7 +242,8 @@ void Settings::WriteString(const std::string &key, const std::string &name, cons
     impl_->dirty = true;
 }
 
-void Settings::WriteBinary(const std::string &key, const std::string &name, const std::vector<std::uint8_t> &value)
+namespace {
+std::string BinaryText(const std::vector<std::uint8_t> &value)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string s = "hex:";
@@ -248,9 +251,45 @@ void Settings::WriteBinary(const std::string &key, const std::string &name, cons
         s += hex[b >> 4];
         s += hex[b & 15];
     }
+    return s;
+}
+} // namespace
+
+void Settings::WriteBinary(const std::string &key, const std::string &name, const std::vector<std::uint8_t> &value)
+{
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->keys[NormaliseKey(key)][name] = s;
+    impl_->keys[NormaliseKey(key)][name] = BinaryText(value);
     impl_->dirty = true;
+}
+
+bool Settings::WriteBinaryNow(const std::string &key, const std::string &name, const std::vector<std::uint8_t> &value)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const std::string k = NormaliseKey(key);
+    const bool keyWas = impl_->keys.count(k) != 0;
+    auto &values = impl_->keys[k];
+    std::optional<std::string> old;
+    if (auto it = values.find(name); it != values.end())
+        old = it->second;
+    const bool dirtyWas = impl_->dirty;
+    values[name] = BinaryText(value);
+    impl_->dirty = true;
+    if (impl_->Save())
+        return true;
+    if (old)
+        values[name] = *old;
+    else
+        values.erase(name);
+    if (!keyWas && values.empty())
+        impl_->keys.erase(k);
+    impl_->dirty = dirtyWas;
+    return false;
+}
+
+bool Settings::WritesHeld() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->keepFailed || impl_->held;
 }
 
 bool Settings::Flush()

@@ -39,9 +39,19 @@ public:
     void WriteString(const std::string &key, const std::string &name, const std::string &value);
     void WriteBinary(const std::string &key, const std::string &name, const std::vector<std::uint8_t> &value);
 
+    // Writes the value and the file at once. When the file cannot be written the value is
+    // put back as it was (a missing one stays missing): what a later write stores is only
+    // what was stored before. False then, with the reason in platform::LastWriteError.
+    bool WriteBinaryNow(const std::string &key, const std::string &name, const std::vector<std::uint8_t> &value);
+
     // Writes the file now; false when it cannot be written (also while a damaged file
-    // could not be kept beside, or the file is held: it is never written over then).
+    // could not be kept beside, or the file is held: it is never written over then). The
+    // reason is in platform::LastWriteError. What could not be written stays to be
+    // written by the next Flush.
     bool Flush();
+    // True while the file is left as it is on purpose (held, or a damaged file that could
+    // not be kept beside): start-up said so, and Flush writes nothing.
+    bool WritesHeld() const;
     // Leaves the settings file as it is for the rest of the run (until another settings
     // folder is used): later writes change only what this process reads.
     void HoldFile();

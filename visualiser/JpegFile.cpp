@@ -1,4 +1,5 @@
 #include "JpegFile.h"
+#include "platform/Files.h"
 
 #include "PatchLoader.h"
 
@@ -125,6 +126,7 @@ bool SaveJpegFile(const std::string &path, const FrameBuffer &picture, std::stri
     MemoryStream compressed;
     if (!EncodeJpeg(picture, VisualiserJpegQuality, compressed, error))
         return false;
+    platform::NoteWriteError(0);
     const bool written = FileWriter()(path, [&](const std::string &temp) {
         std::FILE *f = std::fopen(temp.c_str(), "wb");
         if (!f)
@@ -134,7 +136,7 @@ bool SaveJpegFile(const std::string &path, const FrameBuffer &picture, std::stri
         return (std::fclose(f) == 0) && ok;
     });
     if (!written)
-        error = "cannot write the file";
+        error = platform::LastWriteError();
     return written;
 }
 

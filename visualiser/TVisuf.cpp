@@ -446,7 +446,7 @@ void TVisuf::PaintBoxDblClick()
     }
     std::string error;
     if (!SaveJpegFile(name, Picture, error))
-        platform::ShowMessage(ImageErrorCaption, "Error writing " + name + " (" + error + ")");
+        platform::ShowMessage(ImageErrorCaption, "Error writing " + name + "\r\n" + error);
     StartTimer();
 }
 

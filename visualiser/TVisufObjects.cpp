@@ -3,6 +3,7 @@
 // turning, centring, scaling, colouring and deleting it. The scene outlives the window;
 // the show keeps the name of its file.
 #include "TVisuf.h"
+#include "FileWrites.h"
 #include "ui_Visuf.h"
 
 #include "Import3ds.h"
@@ -204,15 +205,13 @@ void TVisuf::SaveObjClick()
     if (QFileInfo(QString::fromStdString(*path)).suffix().isEmpty())
         *path += ".cr3";
     const std::vector<std::uint8_t> bytes = WriteCr3(Objects3D());
-    const bool ok = platform::WriteFileAtomically(*path, [&](const std::string &temp) {
+    const bool ok = WriteFileOrTell(*path, [&](const std::string &temp) {
         std::ofstream out(temp, std::ios::binary);
         out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
         return bool(out.flush());
     });
-    if (!ok) {
-        platform::ShowMessage(AppCaption, "Error writing " + *path);
+    if (!ok)
         return;
-    }
     SetSceneName(LastComponent(*path));
 }
 

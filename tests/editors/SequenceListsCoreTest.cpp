@@ -271,7 +271,7 @@ TEST_F(SequenceListsCoreTest, DeviceSequenceFileRoundTripAndRefusals)
     FileWriter() = [](const std::string &, const std::function<bool(const std::string &)> &) { return false; };
     EXPECT_FALSE(SaveDeviceSequenceFile(Folder() + "failed.sqd", Fixtures[0], *seq, 0, 1));
     EXPECT_FALSE(std::filesystem::exists(Folder() + "failed.sqd"));
-    EXPECT_TRUE(BoxShown("Brantoval-1024|Error writing file"));
+    EXPECT_TRUE(BoxShown("Brantoval-1024|Error writing " + Folder() + "failed.sqd\r\nInput/output error"));
 }
 
 TEST_F(SequenceListsCoreTest, SceneRangeUpDownsFollowTheMode)

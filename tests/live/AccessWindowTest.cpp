@@ -22,6 +22,8 @@
 
 #include "platform/Settings.h"
 
+#include "common/SmallDisk.h"
+
 #include "controls/SpinEdits.h"
 
 #include <QAction>
@@ -229,6 +231,54 @@ TEST_F(AccessWindowTest, DamagedRecordLocksAndNoTypedPasswordLiftsIt)
     platform::Settings reg;
     EXPECT_EQ(reg.ReadString(MainWindowKey, AccessRecordValue), "hex:");
     EXPECT_EQ(BoxLog().find(told), BoxLog().rfind(told)) << "said once";
+}
+
+// With the settings folder on a full disk a new password is not stored: the dialog says
+// so and stays open, the level holds for this run only, and the next start (which reads
+// the file again) is not locked, as it was told. The settings written at shut-down get one
+// message however many of their writes failed.
+TEST_F(AccessWindowTest, FullDiskTellsThePasswordIsNotStoredAndTheShutDownOnce)
+{
+    testfiles::SmallDisk disk(root / "small");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    setenv("XDG_CONFIG_HOME", (root / "small").c_str(), 1);
+    platform::QueueAnswers({"Yes", "1"});
+    ASSERT_TRUE(Restart({}));
+    const std::string settings = platform::SettingsFilePath();
+    ASSERT_TRUE(std::filesystem::exists(settings));
+    const std::vector<std::uint8_t> before = Stored();
+    disk.Fill();
+
+    platform::QueueAnswers({"Yes"});   // no device: the hardware question of OK
+    const std::string told = "Brantoval-1024|Error writing " + settings +
+                             "\r\nNo space left on device\r\n" + AccessRecordNotStoredText + "|OK";
+    WithDialog([&](TAccessF &f) {
+        Type(f.ui->Edit2, "secret");
+        f.ui->Level2->setChecked(true);
+        f.ui->Session->setChecked(true);
+        QTest::mouseClick(f.ui->Button1, Qt::LeftButton);
+        EXPECT_NE(BoxLog().find(told), std::string::npos) << BoxLog();
+        EXPECT_TRUE(f.isVisible()) << "not closed as if the level were set";
+    });
+    EXPECT_EQ(AccessLevel, 2) << "held for this run";
+    EXPECT_EQ(Stored(), before) << "nothing is kept to be written later";
+
+    // Shut-down: the layout, the hardware values and the window positions fail; one box.
+    ShowModified = 0;
+    EXPECT_TRUE(form->close());
+    DestroyProgramWindows();
+    setenv("XDG_CONFIG_HOME", (root / "small" / ".").c_str(), 1);   // the next start reads the file
+    platform::QueueAnswers({"Yes", "1"});
+    ASSERT_TRUE(Restart({}));
+    const std::string shutDown = "Brantoval-1024|Error writing " + settings + "\r\nNo space left on device|OK\n";
+    const std::string boxes = BoxLog();
+    ASSERT_NE(boxes.find(shutDown), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find(shutDown), boxes.rfind(shutDown)) << boxes;
+    EXPECT_EQ(AccessLevel, 0) << "the restart is not locked, as the operator was told";
+    EXPECT_EQ(ui->Protlevel->text(), QString());
+    WithDialog([&](TAccessF &f) { EXPECT_TRUE(f.ui->Edit1->isHidden()) << "opens unlocked"; });
+    disk.Free();
 }
 
 TEST_F(AccessWindowTest, PlayLevelForbidsTheHardwareAndTheDialogFitsTheScreen)

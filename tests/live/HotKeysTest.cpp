@@ -238,7 +238,8 @@ TEST_F(HotKeysTest, KeysAssignedInTheWindowBumpMastersAndComeBackOnTheNextStart)
         f.ui->OK->click();
     });
     Action("HotKeys1")->trigger();
-    EXPECT_NE(BoxLog().find("Brantoval-1024|Error writing file"), std::string::npos);
+    EXPECT_NE(BoxLog().find("Brantoval-1024|Error writing " + KeyFile() + "\r\nIs a directory|OK"), std::string::npos)
+        << BoxLog();
     EXPECT_EQ(Action("PMst4")->shortcut(), QKeySequence(Qt::AltModifier | Qt::Key_F11));
     EXPECT_EQ(PhysicalMasters[3].hotKey, 0x7A);
     std::filesystem::remove_all(KeyFile());

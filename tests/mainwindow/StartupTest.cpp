@@ -27,6 +27,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include "common/ProgramFolder.h"
+#include "common/SmallDisk.h"
 #include "common/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -295,6 +296,63 @@ TEST_F(StartupTest, DroppedFixturesLeaveTheConfigurationThatWasReadInANumberedCo
         fs::copy_file(bin / "saved.cfg", cfg, fs::copy_options::overwrite_existing);
     }
     EXPECT_FALSE(fs::exists(bin / "brantoval.cfg.dropped-3"));
+}
+
+// The program folder on a full disk: the configuration whose fixture is dropped cannot be
+// copied at start-up. Shut-down then leaves the file as read and says why; once space
+// comes back the copy is made from the bytes read before the file is replaced.
+TEST_F(StartupTest, DroppedFixturesAreNeverWrittenOverWithoutTheirCopy)
+{
+    testfiles::SmallDisk disk(root / "bin");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const fs::path bin = root / "bin", cfg = bin / "brantoval.cfg";
+    const std::string gone = "gone.dsp";
+    ClearFixtures();
+    FixtureRecord &f = Fixtures[static_cast<std::size_t>(AddFixture())];
+    f.start = 16;
+    f.channelCount = 4;
+    f.profileFileName = &gone;
+    f.userHeader = "Lost Head";
+    {
+        FileStream out(cfg.string(), FileStream::CreateWrite);
+        SaveSetup(out, SetupConfigFile);
+    }
+    ClearFixtures();
+    const std::string read = Read(cfg);
+    disk.Fill();
+
+    const std::string refused = "Setup|Error writing configuration file\r\nThe fixtures dropped at start-up stay in "
+                                "the old file " + cfg.string() + ", which is not replaced while no copy of it can be "
+                                "kept (No space left on device).|OK";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(log, std::ios::trunc).close();
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(FixtureCount, 0);
+        EXPECT_NE(Read(log).find("gone.dsp - \"Lost Head\"\r\nThe configuration file could not be kept aside"),
+                  std::string::npos) << Read(log);
+        if (round == 1)
+            disk.Free();   // space comes back while the program runs
+        ShowModified = 0;
+        EXPECT_TRUE(MainForm->close());
+        DestroyProgramWindows();
+        if (round == 0) {
+            EXPECT_NE(Read(log).find(refused), std::string::npos) << Read(log);
+            // The first start's stage-plan bitmap could not be made either, and said so.
+            EXPECT_NE(Read(log).find("Brantoval-1024|Error writing " + (bin / "PlanImg.bmp").string() +
+                                     "\r\nNo space left on device|OK"),
+                      std::string::npos);
+            EXPECT_EQ(Read(cfg), read) << "not replaced";
+            EXPECT_FALSE(fs::exists(bin / "brantoval.cfg.dropped-1"));
+        }
+    }
+    EXPECT_EQ(Read(log).find(refused), std::string::npos) << Read(log);
+    EXPECT_EQ(Read(bin / "brantoval.cfg.dropped-1"), read) << "copied before the file was replaced";
+    const std::string written = Read(cfg);
+    ASSERT_GE(written.size(), 22u);
+    EXPECT_EQ(written[20], 0) << "the new file holds no fixture";
+    EXPECT_FALSE(fs::exists(bin / "brantoval.cfg.dropped-2"));
 }
 
 TEST_F(StartupTest, ExitFromTheStartDialogEndsTheProgram)
