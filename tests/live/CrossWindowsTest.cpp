@@ -258,6 +258,22 @@ TEST_F(CrossWindowsTest, SequencesReorderedInTheListTakeTheirCueAndPlayListLines
     QTest::mouseClick(CueListF->CuePlus, Qt::LeftButton);
     ASSERT_EQ(CueCount, 1);
     EXPECT_TRUE(CueListF->UpdateL->isVisibleTo(CueListF));
+
+    // A cue name typed without Enter is taken before "Add Cue" puts the next cue after it.
+    Click(cues, 0, 1);
+    cues->edit(cues->model()->index(0, 1));
+    QLineEdit *typed = nullptr;
+    for (QLineEdit *e : cues->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            typed = e;
+    ASSERT_NE(typed, nullptr);
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("Intro"));
+    QTest::mouseClick(CueListF->CuePlus, Qt::LeftButton);
+    ASSERT_EQ(CueCount, 2);
+    EXPECT_EQ(Cues[0].name, "Intro");
+    EXPECT_EQ(Cues[1].name, "Cue 2");
+    EXPECT_FALSE(CueListF->InPlaceEditing());
 }
 
 TEST_F(CrossWindowsTest, FunctionKeysWorkFromTheFloatingWindowsAndALockEndsTheOpenEditors)
