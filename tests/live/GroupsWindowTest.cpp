@@ -189,8 +189,8 @@ TEST_F(GroupsWindowTest, GroupsAreMadeRecalledRenamedGatedAndRemoved)
     AccessLevel = 0;
     WindowSeams().seqNameDialog = dialog;
 
-    // Typed without Enter: closing the window takes the name before the window goes;
-    // Escape drops what was typed.
+    // Typed without Enter: a command by its hot key takes the name before it runs (a new
+    // show asks about it), so does closing the window; Escape drops what was typed.
     auto typeName = [&](const QString &text) {
         ClickNode(Tree()->topLevelItem(0));
         // F2 on the chosen group opens its editor, once the click's double-click time is over.
@@ -207,6 +207,17 @@ TEST_F(GroupsWindowTest, GroupsAreMadeRecalledRenamedGatedAndRemoved)
         }
         return typed;
     };
+    form->show();   // the hot keys act through its menus
+    MasterGroups->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MasterGroups));
+    Action("NewShow")->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N));
+    ShowModified = 0;
+    if (QLineEdit *typed = typeName(QStringLiteral("Front"))) {
+        platform::QueueAnswers({"Cancel"});
+        QTest::keyClick(typed, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(Count("The Show was modified. Save file ?|Cancel"), 1);
+    EXPECT_EQ(Groups[0].name, "Front");
     typeName(QStringLiteral("Side"));
     MasterGroups->close();
     EXPECT_EQ(Groups[0].name, "Side");
