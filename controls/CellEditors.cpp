@@ -118,8 +118,7 @@ public:
     void Take(const QWidget *scope)
     {
         for (const OpenEditor &o : Open(scope))
-            if (o.widget && o.widget->isVisible())
-                o.take();
+            TakeOne(o);
     }
 
 protected:
@@ -133,8 +132,8 @@ protected:
                 break;
             const QPoint global = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
             for (const OpenEditor &o : Open(nullptr))
-                if (o.widget && o.widget->isVisible() && !o.Holds(w, global))
-                    o.take();
+                if (o.widget && !o.Holds(w, global))
+                    TakeOne(o);
             break;
         }
         case QEvent::Close: {
@@ -165,6 +164,18 @@ private:
         std::vector<QPointer<QWidget>> parts;
     };
     std::vector<Entry> entries_;
+    bool taking_ = false;
+
+    // Stores what an editor still open holds; what a take does (a message, a window's
+    // refill) does not take another editor meanwhile.
+    void TakeOne(const OpenEditor &o)
+    {
+        if (taking_ || !o.widget || !o.widget->isVisible())
+            return;
+        taking_ = true;
+        o.take();
+        taking_ = false;
+    }
 
     // Windows made for one use leave their entries behind when they go.
     void Prune()
