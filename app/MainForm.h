@@ -177,8 +177,8 @@ public:
     // Called by the messages, the fixture area and the joystick as well.
     void SequenceChange();                 // the Sequence box's index became current
     void SceneNumKeyPress(int key);        // Qt key code; acts on Enter/Return only
-    void NextClick();                      // the NextScene button
-    void PrevClick();                      // the PrevScene button
+    void NextClick();                      // the NextScene button, Scenes > Next
+    void PrevClick();                      // the PrevScene button, Scenes > Previous
     void NextSceneClick();
     void PrevSceneClick();
     void RefreshClick();

@@ -159,10 +159,11 @@ void TMainForm::EditingCreate()
                                                            }));
     connect(ui->DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
     connect(ui->DeleteScene1, &QAction::triggered, this, [this] { DeleteButtonClick(); });
+    // The menu items (and their hot keys) do what the buttons do: the stage follows.
     connect(ui->NextScene, &QPushButton::clicked, this, [this] { NextClick(); });
     connect(ui->PrevScene, &QPushButton::clicked, this, [this] { PrevClick(); });
-    connect(ui->NextScene1, &QAction::triggered, this, [this] { NextSceneClick(); });
-    connect(ui->PrevScene1, &QAction::triggered, this, [this] { PrevSceneClick(); });
+    connect(ui->NextScene1, &QAction::triggered, this, [this] { NextClick(); });
+    connect(ui->PrevScene1, &QAction::triggered, this, [this] { PrevClick(); });
     connect(ui->SceneNum, &QLineEdit::returnPressed, this, [this] { SceneNumKeyPress(Qt::Key_Return); });
     connect(ui->SliderScene, &QSlider::valueChanged, this, [this] { SliderSceneChange(); });
     connect(ui->Scene, &QLineEdit::textEdited, this, [this] { SceneChange(); });

@@ -228,7 +228,8 @@ void TMainForm::FixtureAreaCreate()
     scroll->setWidget(PaintPanelLeft);
     ml->addWidget(scroll);
     // The channel editor lies within its cell's value box and covers no other cell: it has
-    // no arrows (keys and the wheel step it), and any press outside it closes it.
+    // no arrows (keys and the wheel step it). Leaving it other than by Escape (a press
+    // outside it, a command) takes the number typed, then closes it.
     Mean1 = new QSpinBox(PaintPanelLeft);
     Mean1->setObjectName(QStringLiteral("Mean1"));
     Mean1->setRange(0, 255);
@@ -239,7 +240,10 @@ void TMainForm::FixtureAreaCreate()
     editorFont.setPixelSize(10);
     Mean1->setFont(editorFont);
     Mean1->hide();
-    CloseOnPressElsewhere(Mean1);
+    WatchCellEditor(Mean1, [this] {
+        Mean1->interpretText();
+        Mean1->hide();
+    });
     connect(Mean1, &QSpinBox::valueChanged, this, [this] { Mean1Change(); });
     PaintPanelLeft->setContextMenuPolicy(Qt::PreventContextMenu);
 

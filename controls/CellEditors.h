@@ -1,7 +1,13 @@
 // Editors that stand over a grid's cells: the grid's own in-place editor and the ones a
 // window places over a cell itself (drop-down lists, number, time and text fields).
+//
+// What is typed into one is never dropped unasked: a watched editor is taken (what it holds
+// is stored and it closes) before whatever leaves it runs: a press anywhere outside it (another
+// cell, another control, a button, a menu, another window), its window's close, a command's
+// key. Escape drops it, by the editor's own handling; so does a refill of its grid.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 class QAbstractItemView;
@@ -14,6 +20,15 @@ class QWidget;
 // the refill removes move no current cell onto a row whose handler opens an editor again.
 void CloseCellEditors(std::initializer_list<QWidget *> editors, QAbstractItemView *grid = nullptr);
 
-// Makes `editor` close (hide) on any mouse press outside it, in any window of the program,
-// for as long as it is shown.
-void CloseOnPressElsewhere(QWidget *editor);
+// Watches an editor a window places over a cell: while it is shown, `take` runs (storing what
+// it holds and closing it) before anything leaves it. A press on one of `parts` (a button
+// beside the field that belongs to it) does not leave it.
+void WatchCellEditor(QWidget *editor, std::function<void()> take, std::initializer_list<QWidget *> parts = {});
+// Watches the in-place editors `grid` opens itself: taking one commits it through the grid's
+// delegate, as Enter does.
+void WatchCellEditors(QAbstractItemView *grid);
+
+// Takes every open watched editor within `scope` (a window or a grid; all of them when null).
+void TakeCellEditors(const QWidget *scope = nullptr);
+// Whether a watched editor within `scope` is open.
+bool CellEditorOpen(const QWidget *scope);

@@ -11,6 +11,7 @@
 #include "ShowModel.h"
 #include "WindowSeams.h"
 
+#include "controls/CellEditors.h"
 #include "controls/RegForm.h"
 #include "controls/SpeedButton.h"
 #include "controls/TColor.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QPointer>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -154,7 +154,6 @@ public:
         auto *edit = new QLineEdit(parent);
         edit->setObjectName(QStringLiteral("InplaceEdit"));
         edit->setFrame(false);
-        editor_ = edit;
         return edit;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -169,21 +168,11 @@ public:
             list_->CommitRename(index.row(), index.column(), edit->text());
     }
 
-    bool Editing() const { return !editor_.isNull(); }
-    // Commits an open in-place edit and closes it.
-    void EndEditing()
-    {
-        if (QWidget *editor = editor_.data()) {
-            editor_.clear();
-            emit commitData(editor);
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
+    bool Editing() const { return CellEditorOpen(list_->GridSeq); }
 
 private:
     TSequencesList *list_;
     bool cues_;
-    mutable QPointer<QWidget> editor_;
 };
 
 TSequencesList::TSequencesList(QWidget *parent) : QWidget(parent, Qt::Window), ui(new Ui::TSequencesList)
@@ -195,6 +184,7 @@ TSequencesList::TSequencesList(QWidget *parent) : QWidget(parent, Qt::Window), u
     SetupGrid(GridMultiSeq);
     seqPainter_ = new SequenceCellPainter(this, false);
     GridSeq->setItemDelegate(seqPainter_);
+    WatchCellEditors(GridSeq);
     GridMultiSeq->setItemDelegate(new SequenceCellPainter(this, true));
     GridSeq->setColumnCount(2);
     GridSeq->setRowCount(2);
@@ -316,7 +306,7 @@ void TSequencesList::SetMultiRows()
 
 void TSequencesList::CheckEditing()
 {
-    seqPainter_->EndEditing();
+    TakeCellEditors(GridSeq);
 }
 
 void TSequencesList::SetEditing(bool on)

@@ -47,20 +47,11 @@ constexpr int NameColumnWidth = 100;
 constexpr int RowHeight = 20;
 constexpr int DragThreshold = 4;
 
-// The grid: ends an in-place edit on request, keeping what was typed.
+// The grid: tells whether a name is being edited in place.
 class CueGrid : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
     bool Editing() const { return state() == EditingState; }
-    void EndEditing()
-    {
-        if (state() != EditingState)
-            return;
-        for (QLineEdit *ed : viewport()->findChildren<QLineEdit *>()) {
-            commitData(ed);
-            closeEditor(ed, QAbstractItemDelegate::NoHint);
-        }
-    }
 };
 
 // Draws every cell from the cue table (the grid keeps no copy) and edits names in place.
@@ -165,6 +156,7 @@ TCueListF::TCueListF(QWidget *parent)
             GridCueListSelectCell(row, column);
     });
     connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { EditingName = 0; });
+    WatchCellEditors(grid);
 
     Popup = new QMenu(this);
     Popup->setObjectName(QStringLiteral("Popup"));
@@ -387,7 +379,7 @@ void TCueListF::GridCueListSetEditText(int row, const QString &text)
 
 void TCueListF::EndEditing()
 {
-    static_cast<CueGrid *>(GridCueList)->EndEditing();
+    TakeCellEditors(GridCueList);
     EditingName = 0;
 }
 

@@ -8,6 +8,7 @@
 #include "StartupState.h"
 #include "WindowSeams.h"
 
+#include "controls/CellEditors.h"
 #include "controls/RegForm.h"
 #include "controls/SpeedButton.h"
 #include "platform/MsgBox.h"
@@ -61,6 +62,7 @@ TMasterGroups::TMasterGroups(QWidget *parent)
     ui->MinusGroup->SetHintText(QByteArray("Remove Group/Fixture"));
     ui->TreeView1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     ui->TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    WatchCellEditors(ui->TreeView1);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

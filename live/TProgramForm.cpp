@@ -139,6 +139,9 @@ TProgramForm::TProgramForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::W
     MediaButton->setToolTip(QStringLiteral("Open Media Files"));
     MediaButton->hide();
     connect(MediaButton, &QToolButton::clicked, this, [this] { MediaButtonClick(); });
+    for (QWidget *editor : std::initializer_list<QWidget *>{TimeEdit, FadeEdit, MediaTimeEdit, SequenceP, Cues, AfterEnding})
+        WatchCellEditor(editor, [this] { CloseEditor(true); });
+    WatchCellEditor(TextEdit, [this] { CloseEditor(true); }, {MediaButton});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -452,10 +455,12 @@ void TProgramForm::InsertLine()
 
 void TProgramForm::DeleteLine()
 {
-    const int line = CurrentLine();
-    if (PlayListRunning.load() || line < 0)
+    if (PlayListRunning.load())
         return;
-    CloseEditor(false);
+    CloseEditor(true);
+    const int line = CurrentLine();
+    if (line < 0)
+        return;
     if ((ConfirmOptions & ConfirmPlayListLineDelete) &&
         platform::MessageBox(Caption, "Delete Line, are you sure?", platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
@@ -687,7 +692,7 @@ void TProgramForm::TimeShift(bool minus, const QPoint &at)
 void TProgramForm::MediaButtonClick()
 {
     const int line = editLine_ >= 0 ? editLine_ : CurrentLine();
-    CloseEditor(false);
+    CloseEditor(true);
     if (!Entry(line) || PlayListRunning.load())
         return;
     const auto path = platform::OpenFileDialog("Open Media Files", MediaFileFilter());
@@ -905,9 +910,12 @@ bool TProgramForm::AskSave()
 
 void TProgramForm::NewClick()
 {
-    if (PlayListRunning.load() || !AskSave())
+    if (PlayListRunning.load())
         return;
-    CloseEditor(false);
+    // What was typed into a line counts in the question.
+    CloseEditor(true);
+    if (!AskSave())
+        return;
     PlayListEntries.clear();
     PlayListCount = 0;
     SaveName = "PlayList.pgl";
@@ -917,9 +925,12 @@ void TProgramForm::NewClick()
 
 void TProgramForm::OpenClick()
 {
-    if (PlayListRunning.load() || !AskSave())
+    if (PlayListRunning.load())
         return;
-    CloseEditor(false);
+    // What was typed into a line counts in the question.
+    CloseEditor(true);
+    if (!AskSave())
+        return;
     const auto path = platform::OpenFileDialog("Open File", "*.pgl|*.pgl", platform::ProgramFolder());
     if (!path)
         return;

@@ -2,8 +2,8 @@
 // simulator through lptbrtv.so: switching between sequences, cues and the multi-sequence
 // player (the play list with GO, a hot cue while a sequence plays, F8 on and off while
 // playing) never puts a third look on the wire, a looping play list wraps with the frames
-// its lines give, and the editors' changes to the current scene reach the wire at once
-// while the program is stopped.
+// its lines give, and the editors' changes to the current scene and the Scenes menu's
+// steps reach the wire at once while the program is stopped.
 #include "SimulatorHarness.h"
 #include "common/ProgramFolder.h"
 #include "fixtures/ShowFileTestSupport.h"
@@ -403,9 +403,11 @@ TEST_F(StageFrames, SwitchingLooksNeverPutsAThirdLookOnTheWire)
     EXPECT_EQ(Playing.load(), 0);
 }
 
-TEST_F(StageFrames, EditorsPutTheCurrentSceneOnTheWireWhileStopped)
+TEST_F(StageFrames, EditorsAndTheScenesMenuPutTheCurrentSceneOnTheWireWhileStopped)
 {
     AddLooks("MOVES", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    const Look first{200, 0, 0, 0}, second{0, 150, 0, 0}, third{0, 0, 90, 0};
+    const int steps = AddLooks("STEPS", {first, second, third});
     form->FillSequenceBox();
     form->SelectSequence(0);
     form->DevT1Click(1, 0);   // the head
@@ -502,6 +504,33 @@ TEST_F(StageFrames, EditorsPutTheCurrentSceneOnTheWireWhileStopped)
     EXPECT_EQ(std::memcmp(engine, DmxOutLevels, sizeof engine), 0);
     ui->Play1->trigger();
     EXPECT_EQ(Playing.load(), 0);
+
+    // Scenes > Next and Previous, and a hot key given to Next, move the stage as the
+    // buttons do: the scene shown, the Monitor's values and the wire follow, wrapping.
+    form->SelectSequence(steps);
+    Tick();
+    ASSERT_EQ(Wire(), first);
+    auto shows = [&](int scene, const Look &look) {
+        EXPECT_EQ(CurScene, scene);
+        EXPECT_EQ(ui->SceneNum->text().toInt(), scene + 1);
+        EXPECT_EQ(Fixtures[0].values[0], look[0]);
+        EXPECT_EQ(Fixtures[0].values[1], look[1]);
+        Tick();
+        EXPECT_EQ(Wire(), look) << "scene " << scene + 1;
+    };
+    Action("NextScene1")->trigger();
+    shows(1, second);
+    Action("NextScene1")->trigger();
+    shows(2, third);
+    Action("NextScene1")->trigger();
+    shows(0, first);
+    Action("PrevScene1")->trigger();
+    shows(2, third);
+    Action("NextScene1")->setShortcut(QKeySequence(Qt::ShiftModifier | Qt::Key_F3));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_F3, Qt::ShiftModifier);
+    shows(0, first);
 }
 
 // A looping play list: CHASE with its sound, WASH with a 1 s fade, a cue playing CHASE with

@@ -258,6 +258,49 @@ TEST_F(CrossWindowsTest, SequencesReorderedInTheListTakeTheirCueAndPlayListLines
     QTest::mouseClick(CueListF->CuePlus, Qt::LeftButton);
     ASSERT_EQ(CueCount, 1);
     EXPECT_TRUE(CueListF->UpdateL->isVisibleTo(CueListF));
+
+    // A cue name typed without Enter is taken before "Add Cue" puts the next cue after it,
+    // and before a command by its hot key runs: a new show asks about the renamed cue.
+    form->show();   // the hot keys act through its menus
+    CueListF->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(CueListF));
+    auto typeName = [&](int row, const QString &text) {
+        auto open = [cues] {
+            QLineEdit *found = nullptr;
+            for (QLineEdit *e : cues->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    found = e;
+            return found;
+        };
+        // A click on the chosen name opens its editor once the double-click time is over.
+        Click(cues, row, 1);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        if (!open())
+            cues->edit(cues->model()->index(row, 1));
+        QLineEdit *typed = open();
+        EXPECT_NE(typed, nullptr);
+        if (typed) {
+            typed->setFocus();
+            typed->selectAll();
+            QTest::keyClicks(typed, text);
+        }
+        return typed;
+    };
+    typeName(0, QStringLiteral("Intro"));
+    QTest::mouseClick(CueListF->CuePlus, Qt::LeftButton);
+    ASSERT_EQ(CueCount, 2);
+    EXPECT_EQ(Cues[0].name, "Intro");
+    EXPECT_EQ(Cues[1].name, "Cue 2");
+    EXPECT_FALSE(CueListF->InPlaceEditing());
+    ShowModified = 0;
+    Action("NewShow")->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N));
+    QLineEdit *typed = typeName(1, QStringLiteral("Outro"));
+    ASSERT_NE(typed, nullptr);
+    platform::QueueAnswers({"Cancel"});
+    QTest::keyClick(typed, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(BoxLog().find("The Show was modified. Save file ?|Cancel"), std::string::npos) << BoxLog();
+    EXPECT_EQ(Cues[1].name, "Outro");
+    EXPECT_EQ(CueCount, 2);
 }
 
 TEST_F(CrossWindowsTest, FunctionKeysWorkFromTheFloatingWindowsAndALockEndsTheOpenEditors)

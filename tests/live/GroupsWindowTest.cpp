@@ -189,6 +189,48 @@ TEST_F(GroupsWindowTest, GroupsAreMadeRecalledRenamedGatedAndRemoved)
     AccessLevel = 0;
     WindowSeams().seqNameDialog = dialog;
 
+    // Typed without Enter: a command by its hot key takes the name before it runs (a new
+    // show asks about it), so does closing the window; Escape drops what was typed.
+    auto typeName = [&](const QString &text) {
+        ClickNode(Tree()->topLevelItem(0));
+        // F2 on the chosen group opens its editor, once the click's double-click time is over.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        QLineEdit *typed = nullptr;
+        for (QLineEdit *e : Tree()->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                typed = e;
+        EXPECT_NE(typed, nullptr);
+        if (typed) {
+            typed->selectAll();
+            QTest::keyClicks(typed, text);
+        }
+        return typed;
+    };
+    form->show();   // the hot keys act through its menus
+    MasterGroups->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MasterGroups));
+    Action("NewShow")->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_N));
+    ShowModified = 0;
+    if (QLineEdit *typed = typeName(QStringLiteral("Front"))) {
+        platform::QueueAnswers({"Cancel"});
+        QTest::keyClick(typed, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(Count("The Show was modified. Save file ?|Cancel"), 1);
+    EXPECT_EQ(Groups[0].name, "Front");
+    typeName(QStringLiteral("Side"));
+    MasterGroups->close();
+    EXPECT_EQ(Groups[0].name, "Side");
+    Action("Groups")->trigger();
+    ASSERT_TRUE(MasterGroups->isVisible());
+    if (QLineEdit *typed = typeName(QStringLiteral("Gone")))
+        QTest::keyClick(typed, Qt::Key_Escape);
+    MasterGroups->close();
+    EXPECT_EQ(Groups[0].name, "Side");
+    Action("Groups")->trigger();
+    ASSERT_TRUE(MasterGroups->isVisible());
+    EXPECT_EQ(Tree()->topLevelItem(0)->text(0), QStringLiteral("Side"));
+
     // A fixture node goes alone; the last one takes its group without a question.
     ClickNode(Tree()->topLevelItem(0)->child(1));
     QTest::mouseClick(MasterGroups->ui->MinusGroup, Qt::LeftButton);

@@ -352,6 +352,17 @@ TEST_F(PlayListWindowTest, FilesAskBeforeTheyGoAndTheShowFollows)
     ASSERT_EQ(PlayListCount, 2);
     EXPECT_EQ(PlayListFromFile, 1);
     EXPECT_EQ(PlayListEntries[1].comments, "second");
+    // A comment typed without Enter is taken before "New" asks: Cancel keeps it.
+    pl->EditCell(1, 9);
+    ASSERT_TRUE(pl->TextEdit->isVisible());
+    pl->TextEdit->selectAll();
+    QTest::keyClicks(pl->TextEdit, QStringLiteral("intro"));
+    platform::QueueAnswers({"Cancel"});
+    QTest::mouseClick(pl->ui->New, Qt::LeftButton);
+    EXPECT_NE(BoxLog().find("Brantoval-1024|Play List modified, save?|Cancel"), std::string::npos) << BoxLog();
+    EXPECT_FALSE(pl->TextEdit->isVisible());
+    EXPECT_EQ(PlayListCount, 2);
+    EXPECT_EQ(PlayListEntries[1].comments, "intro");
     // Opened and modified: Cancel keeps everything, No goes on.
     pl->InsertLine();
     platform::QueueAnswers({"Cancel"});

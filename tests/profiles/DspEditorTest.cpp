@@ -23,6 +23,7 @@
 #include "controls/OpenPreviewDialog.h"
 #include "controls/PanTiltPad.h"
 #include "controls/SpinEdits.h"
+#include "fixtures/ProfileFile.h"
 #include "fixtures/TDesign.h"
 #include "fixtures/TPanelWidgets.h"
 #include "fixtures/TSetup.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -383,6 +385,54 @@ TEST_F(DspEditorTest, PadProfileCalledFromThePatchWindowAsksOnlyAfterAChange)
     QByteArray after;
     ASSERT_TRUE(ReadWholeFile(Bin("Devices/padhead.dsp"), after));
     EXPECT_EQ(after, original);
+
+    // A number typed into a channel's "Default State" cell and not entered: Escape drops it
+    // and the close asks nothing; "New Panel" and the window's close take it first and ask,
+    // and Yes saves it into the file.
+    auto typeDefault = [](TDSPform &ed, int channel, const QString &text) {
+        QTableWidget *grid = ed.GridChan;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(channel + 1, 3)).center());
+        QTest::keyClicks(grid, text);
+        QLineEdit *typed = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                typed = e;
+        EXPECT_TRUE(typed && typed->text() == text);
+        return typed;
+    };
+    auto defaults = [&] {
+        DspProfile profile;
+        EXPECT_EQ(ReadDspHeaderFile(Bin("Devices/padhead.dsp"), profile), DspReadResult::Ok);
+        return std::vector<int>(profile.defaults, profile.defaults + 3);
+    };
+    fs::remove(log);
+    callFte([&](TDSPform &ed) {
+        QLineEdit *typed = typeDefault(ed, 2, QStringLiteral("9"));
+        ASSERT_NE(typed, nullptr);
+        QTest::keyClick(typed, Qt::Key_Escape);
+        EXPECT_EQ(ed.DefaultStates[2], -1);
+        ed.close();
+    });
+    EXPECT_EQ(Boxes().find("DSP|"), std::string::npos) << Boxes();
+    callFte([&](TDSPform &ed) {
+        typeDefault(ed, 2, QStringLiteral("7"));
+        platform::QueueAnswers({"Yes", Bin("Devices/padhead.dsp")});
+        QTest::mouseClick(ed.NewButton, Qt::LeftButton);
+        EXPECT_EQ(ed.ChannelCount, 1);   // the new profile
+        ed.close();                      // nothing made since: nothing asked
+    });
+    const std::string asked = Boxes();
+    const std::size_t question = asked.find("DSP|Panel was modified\r\nSave ?|Yes");
+    EXPECT_NE(question, std::string::npos) << asked;
+    EXPECT_EQ(asked.find("DSP|", question + 1), std::string::npos) << asked;
+    EXPECT_EQ(defaults(), (std::vector<int>{-1, -1, 7}));
+    callFte([&](TDSPform &ed) {
+        EXPECT_EQ(ed.DefaultStates[2], 7);
+        typeDefault(ed, 1, QStringLiteral("5"));
+        platform::QueueAnswers({"Yes", Bin("Devices/padhead.dsp")});
+        ed.close();
+    });
+    EXPECT_EQ(defaults(), (std::vector<int>{-1, 5, 7}));
     DestroyProgramWindows();
     WindowSeams() = WindowSeamTable{};
 }

@@ -18,6 +18,8 @@
 #include "controls/Tracker.h"
 #include "editors/TSequencesList.h"
 #include "fixtures/PatchEditing.h"
+#include "fixtures/ProfileFile.h"
+#include "fixtures/TDSPform.h"
 #include "fixtures/TSetup.h"
 #include "live/HotKeys.h"
 #include "live/PhysicalMasters.h"
@@ -39,6 +41,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QListWidget>
 #include <QMessageBox>
@@ -319,8 +322,11 @@ TEST_F(PointerAndKeysTest, StraightDragReordersTheSequenceListAndTheSavedShow)
 }
 
 // In the patch window a profile dragged from the list straight into the channel field,
-// entering it over a channel a fixture uses, is patched where it is dropped.
-TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannel)
+// entering it over a channel a fixture uses, is patched where it is dropped. Its profile
+// opened in the editor ("Call FTE"): a number typed into a "Default State" cell without
+// Enter is asked about before "New Panel" and before the window manager closes the editor,
+// and saved; Escape drops it.
+TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannelAndItsEditorKeepsATypedNumber)
 {
     PatchSample("Dimmer.dsp");
     if (HasFatalFailure())
@@ -342,7 +348,89 @@ TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannel)
         const QPoint from(item.x(), channel(0).y());
         ASSERT_TRUE(Drag(from, {from + QPoint(6, 0), channel(0), channel(2)}, channel(5)));
         Grab("patch-dragged.png");
-        static_cast<TSetup &>(d).ExitClick();
+
+        auto &setup = static_cast<TSetup &>(d);
+        // Runs `steps` on the editor that "Call FTE" opens on the profile; they end by
+        // closing it.
+        auto inEditor = [&](const std::function<void(TDSPform &, Steps &)> &add) {
+            setup.ListViewClick(list->item(0));
+            Steps steps;
+            TDSPform::ActOnNextShow([&](TDSPform &ed) {
+                add(ed, steps);
+                steps.Start(30000);
+            });
+            setup.CallFTEClick();
+            EXPECT_TRUE(steps.Wait()) << "stopped at step " << steps.Done();
+        };
+        // Clicks channel 1's "Default State" cell, then types `text` into the editor it opens.
+        auto typeDefault = [](TDSPform &ed, Steps &steps, const QString &text) {
+            QTableWidget *grid = ed.GridChan;
+            steps.Add([&ed, grid] {
+                if (!ed.isVisible() || !ed.windowHandle()->isExposed() || QApplication::activeWindow() != &ed)
+                    return false;
+                Click(grid->viewport()->mapToGlobal(grid->visualItemRect(grid->item(1, 3)).center()));
+                return true;
+            });
+            steps.Add([grid, text] {
+                if (grid->currentRow() != 1 || grid->currentColumn() != 3 || !grid->hasFocus())
+                    return false;
+                Type(text);
+                return true;
+            });
+            steps.Add([grid, text] {
+                for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+                    if (e->isVisible() && e->text() == text)
+                        return true;
+                return false;
+            });
+        };
+        const std::string profile = (root / "bin" / "Devices" / "Dimmer.dsp").string();
+        auto savedDefault = [&] {
+            DspProfile header;
+            EXPECT_EQ(ReadDspHeaderFile(profile, header), DspReadResult::Ok);
+            return header.defaults[0];
+        };
+        const std::string before = BoxLog();
+        inEditor([&](TDSPform &ed, Steps &steps) {
+            typeDefault(ed, steps, QStringLiteral("57"));
+            steps.Add([&ed, profile] {
+                platform::QueueAnswers({"Yes", profile});
+                Click(Centre(ed.NewButton));
+                return true;
+            });
+            steps.Add([&ed] {
+                if (!ed.windowTitle().endsWith(QStringLiteral("Unnamed.dsp")))
+                    return false;
+                ed.close();   // a new profile with nothing made: nothing asked
+                return true;
+            });
+        });
+        EXPECT_EQ(savedDefault(), 57);
+        inEditor([&](TDSPform &ed, Steps &steps) {
+            typeDefault(ed, steps, QStringLiteral("9"));
+            steps.Add([] {
+                Key(QStringLiteral("Escape"));
+                return true;
+            });
+            steps.Add([&ed] {
+                for (QLineEdit *e : ed.GridChan->viewport()->findChildren<QLineEdit *>())
+                    if (e->isVisible())
+                        return false;
+                return ed.DefaultStates[0] == 57;
+            });
+            typeDefault(ed, steps, QStringLiteral("61"));
+            steps.Add([profile] {
+                platform::QueueAnswers({"Yes", profile});
+                Key(QStringLiteral("alt+F4"));   // the window manager's close
+                return true;
+            });
+        });
+        EXPECT_EQ(savedDefault(), 61);
+        const std::string asked = BoxLog().substr(before.size());
+        EXPECT_EQ(asked, "DSP|Panel was modified\r\nSave ?|Yes\nSave Device Service Panel File|(file dialog)|" + profile +
+                             "\nDSP|Panel was modified\r\nSave ?|Yes\nSave Device Service Panel File|(file dialog)|" +
+                             profile + "\n");
+        setup.ExitClick();
     });
     ui->DMXChannels->trigger();
     EXPECT_TRUE(shown);
