@@ -75,6 +75,7 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
     std::map<QWidget *, int> unframedPolls;
     int still = 0;
     std::string unframed;
+    std::string elsewhere;
     while (clock.elapsed() < boundMs) {
         QTest::qWait(50);
         std::vector<QRect> now;
@@ -102,18 +103,28 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
         // Still in Qt's view; the X server must hold the same places, or a move Qt asked
         // for is still waiting for the window manager.
         if (still >= 2) {
-            bool same = true;
+            elsewhere.clear();
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
-                    w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                    same = same && ServerRect(w->winId()) == w->geometry();
-            if (same)
+                    w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+                    const QRect server = ServerRect(w->winId());
+                    if (server != w->geometry())
+                        elsewhere += w->objectName().toStdString() + " at " + std::to_string(server.x()) + "," +
+                                     std::to_string(server.y()) + " " + std::to_string(server.width()) + "x" +
+                                     std::to_string(server.height()) + " on the server, " +
+                                     std::to_string(w->geometry().x()) + "," + std::to_string(w->geometry().y()) +
+                                     " " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                                     " for Qt; ";
+                }
+            if (elsewhere.empty())
                 return true;
             still = 0;
         }
     }
     if (late)
-        *late = unframed.empty() ? "frames still moving" : "not framed: " + unframed;
+        *late = !unframed.empty() ? "not framed: " + unframed
+                : !elsewhere.empty() ? elsewhere
+                                     : "frames still moving";
     return false;
 }
 

@@ -266,8 +266,8 @@ protected:
         masters->trigger();
     }
 
-    // The patch window as the work area's "DMX" button opens it: its frame inside `area`
-    // (the controls scroll where the screen has no room) and "Close" reachable.
+    // The patch window as the work area's "DMX" button opens it: its frame inside `area`,
+    // its buttons and the sixteen columns of the channel field shown without scrolling.
     void CheckPatchWindow(const QRect &area, const std::string &grab)
     {
         bool shown = false;
@@ -279,15 +279,17 @@ protected:
             if (RealScreen())
                 QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); }, 4000);
             EXPECT_TRUE(area.contains(d.frameGeometry())) << FrameText(&d);
-            auto *scroll = d.findChild<QScrollArea *>(QStringLiteral("SetupScroll"));
-            auto *close = d.findChild<QPushButton *>(QStringLiteral("Exit"));
-            if (scroll && close) {
-                scroll->ensureWidgetVisible(close);
-                QApplication::processEvents();
-                EXPECT_EQ(VisiblePart(close, &d), RectIn(close, &d)) << "Close cut";
-            } else {
-                ADD_FAILURE() << "no scroll area or no Close";
+            for (const char *name : {"Exit", "Print", "CallDSP", "ClearAll"}) {
+                auto *button = d.findChild<QPushButton *>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr) << name;
+                EXPECT_EQ(VisiblePart(button, &d), RectIn(button, &d)) << name << " cut";
             }
+            auto *field = d.findChild<QTableWidget *>(QStringLiteral("MapOfChannels"));
+            ASSERT_NE(field, nullptr);
+            const int last = field->columnCount() - 1;
+            EXPECT_LE(field->columnViewportPosition(last) + field->columnWidth(last), field->viewport()->width())
+                << "channel columns cut";
+            EXPECT_EQ(VisiblePart(field, &d).width(), field->width()) << "channel field cut";
             Grab(grab, &d);
             static_cast<TSetup &>(d).ExitClick();
         });
@@ -414,6 +416,53 @@ protected:
         EXPECT_TRUE(patchShown);
     }
 
+    // The profile editor opened from the patch window again and again, nothing moved in
+    // between: it, its design surface, the patch window and the main window each open
+    // where they were.
+    void CheckProfileEditorReopens()
+    {
+        struct Places {
+            QRect editor, surface, patch, main;
+        };
+        std::vector<Places> seen;
+        platform::ActOnNextDialog("Setup", [&](QDialog &d) {
+            auto &setup = static_cast<TSetup &>(d);
+            Settle();
+            for (int i = 0; i < 4; ++i) {
+                // The list is filled anew after each run of the editor.
+                const auto found = setup.ui->ListView->findItems(QStringLiteral("Moving Head"), Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                Places p;
+                setup.ListViewClick(found.front());
+                TDSPform::ActOnNextShow([&](TDSPform &editor) {
+                    Settle();
+                    p.editor = editor.frameGeometry();
+                    p.surface = editor.Designf->frameGeometry();
+                    editor.close();
+                });
+                setup.CallFTEClick();
+                Settle();
+                p.patch = setup.frameGeometry();
+                p.main = form->frameGeometry();
+                seen.push_back(p);
+            }
+            setup.ExitClick();
+        });
+        ui->DMXChannels->trigger();
+        ASSERT_EQ(seen.size(), 4u);
+        const auto text = [](const QRect &r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        };
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            SCOPED_TRACE("opening " + std::to_string(i + 1));
+            EXPECT_EQ(seen[i].editor, seen[0].editor) << text(seen[i].editor) << " was " << text(seen[0].editor);
+            EXPECT_EQ(seen[i].surface, seen[0].surface) << text(seen[i].surface) << " was " << text(seen[0].surface);
+            EXPECT_EQ(seen[i].patch, seen[0].patch) << text(seen[i].patch) << " was " << text(seen[0].patch);
+            EXPECT_EQ(seen[i].main, seen[0].main) << text(seen[i].main) << " was " << text(seen[0].main);
+        }
+    }
+
     // Every page with every fixture selected.
     void CheckPages(const std::string &mode, const QSize &size)
     {
@@ -508,6 +557,7 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
     CheckPatchWindow(area, "patch.png");
 
     CheckProfileEditorFromPatchWindow(area, "profile-editor.png");
+    CheckProfileEditorReopens();
 
     // After Stop the transport bar keeps nothing of the run: no clock, no tick figure.
     transport_test::AddSequence(2);
