@@ -91,8 +91,8 @@ private:
     void ShowTable(bool shown);
     // The screen's available area less a margin: the room the opened table may take.
     QRect TableRoom() const;
-    // Fits the opened table's window again when the window manager's frame, known late,
-    // has left the room.
+    // Fits the opened table's window into the room with the window manager's frame: as
+    // tall as the table where the room allows.
     void FitFrameIntoRoom();
 
     platform::WindowHandle messageWindow_ = 0;
