@@ -618,6 +618,20 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
     });
     ui->CreatePosMem->trigger();
     EXPECT_TRUE(positions);
+
+    // Moved, closed and started again, the main window opens where it stood.
+    if (RealScreen()) {
+        form->resize(area.width() - 120, area.height() - 100);
+        form->move(area.left() + 40, area.top() + 30);
+        Settle();
+        const QRect before = form->frameGeometry();
+        platform::QueueAnswers({"No"});
+        form->close();
+        platform::QueueAnswers({"Yes", "1"});
+        ASSERT_TRUE(Restart({}));
+        Show(area.size());
+        EXPECT_EQ(form->frameGeometry(), before) << FrameText(form);
+    }
 }
 
 } // namespace
