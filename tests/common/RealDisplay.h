@@ -63,7 +63,8 @@ inline QRect ServerRect(WId id)
 // Offscreen it only lets the queued events through.
 // Qt learns a window's frame when the X server reports a change of its geometry; a window
 // framed after the last such report keeps no frame for Qt. A window left without one
-// for a second is resized by a pixel and back, which makes the report.
+// for a second is resized (or, of fixed size, moved) by a pixel and back, which makes
+// the report.
 inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
 {
     QApplication::processEvents();
@@ -90,10 +91,19 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
             } else {
                 unframed += w->objectName().toStdString() + (exposed ? " (no frame) " : " (not shown) ");
                 if (exposed && ++unframedPolls[w] % 20 == 0) {
+                    // A window of fixed size is moved by a pixel and back instead.
                     const QSize size = w->size();
-                    w->resize(size + QSize(1, 0));
+                    const QPoint at = w->pos();
+                    const bool fixed = w->minimumSize() == w->maximumSize();
+                    if (fixed)
+                        w->move(at + QPoint(1, 0));
+                    else
+                        w->resize(size + QSize(1, 0));
                     QTest::qWait(50);
-                    w->resize(size);
+                    if (fixed)
+                        w->move(at);
+                    else
+                        w->resize(size);
                 }
             }
             now.push_back(w->frameGeometry());
