@@ -277,7 +277,7 @@ protected:
             // The window fits itself once the window manager's frame is known, which under
             // load can come after the frame has held still.
             if (RealScreen())
-                QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); }, 4000);
+                (void)QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); }, 4000);
             EXPECT_TRUE(area.contains(d.frameGeometry())) << FrameText(&d);
             for (const char *name : {"Exit", "Print", "CallDSP", "ClearAll"}) {
                 auto *button = d.findChild<QPushButton *>(QString::fromLatin1(name));
