@@ -362,6 +362,7 @@ void TPhisMast::ShowTable(bool shown)
     setMaximumSize(width(), full);
     const QMargins frame = platform::FrameMargins(this);
     resize(width(), std::min(full, TableRoom().height() - frame.top() - frame.bottom()));
+    roomRefits_ = 0;
     FitFrameIntoRoom();
 }
 
@@ -374,6 +375,22 @@ void TPhisMast::FitFrameIntoRoom()
 {
     if (isVisible() && TableShown())
         platform::KeepInside(this, TableRoom(), platform::FramePosition(this), maximumSize());
+}
+
+// A window manager may shift a window that grows, or place it once more after it was
+// moved: the window with its table goes back inside the room, a few times for each
+// opening of the table, so that it never fights a window manager or a person's drag.
+void TPhisMast::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    if (!isVisible() || !TableShown() || roomRefits_ >= 3)
+        return;
+    const QMargins m = platform::FrameMargins(this);
+    const QRect frame(platform::FramePosition(this), size().grownBy(m));
+    if (TableRoom().contains(frame))
+        return;
+    ++roomRefits_;
+    QTimer::singleShot(0, this, [this] { FitFrameIntoRoom(); });
 }
 
 void TPhisMast::resizeEvent(QResizeEvent *e)

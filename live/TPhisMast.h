@@ -77,6 +77,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -97,6 +98,7 @@ private:
 
     platform::WindowHandle messageWindow_ = 0;
     bool handlingMessage_ = false;
+    int roomRefits_ = 0;   // moves back into the room since the table was opened
     bool statesQueued_ = false;
     std::array<bool, Masters> bumped_{};
 };

@@ -416,6 +416,12 @@ protected:
         EXPECT_TRUE(patchShown);
     }
 
+    // The frame of `w` as the window system reports it now (a widget's own may be older).
+    static QRect WindowFrame(QWidget *w)
+    {
+        return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+    }
+
     // The profile editor opened from the patch window again and again, nothing moved in
     // between: it, its design surface, the patch window and the main window each open
     // where they were.
@@ -436,14 +442,14 @@ protected:
                 setup.ListViewClick(found.front());
                 TDSPform::ActOnNextShow([&](TDSPform &editor) {
                     Settle();
-                    p.editor = editor.frameGeometry();
-                    p.surface = editor.Designf->frameGeometry();
+                    p.editor = WindowFrame(&editor);
+                    p.surface = WindowFrame(editor.Designf);
                     editor.close();
                 });
                 setup.CallFTEClick();
                 Settle();
-                p.patch = setup.frameGeometry();
-                p.main = form->frameGeometry();
+                p.patch = WindowFrame(&setup);
+                p.main = WindowFrame(form);
                 seen.push_back(p);
             }
             setup.ExitClick();
