@@ -630,13 +630,13 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
         form->resize(area.width() - 120, area.height() - 100);
         form->move(area.left() + 40, area.top() + 30);
         Settle();
-        const QRect before = form->frameGeometry();
+        const QRect before = WindowFrame(form);
         platform::QueueAnswers({"No"});
         form->close();
         platform::QueueAnswers({"Yes", "1"});
         ASSERT_TRUE(Restart({}));
         Show(area.size());
-        EXPECT_EQ(form->frameGeometry(), before) << FrameText(form);
+        EXPECT_EQ(WindowFrame(form), before) << FrameText(form);
     }
 }
 
