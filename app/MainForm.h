@@ -412,6 +412,7 @@ public:
     QSplitter *WorkSplitter = nullptr;
 
 private:
+    QSize AskedSize;  // the window's size while its frame was still guessed
     int SplitWidth(const QWidget *panel) const;
     void SetSplitWidth(QWidget *panel, int width);
     void ApplySplitWidths();

@@ -233,6 +233,12 @@ void TMainForm::LayoutCreate()
             KeepSplitWidths();
         }
     }, [this] { FitToScreen(); }));
+    // Until the window manager frames the window its frame is guessed: with each frame it
+    // reports, the window takes the room that frame leaves.
+    platform::FollowFrame(this, [this] {
+        if (isVisible())
+            FitToScreen();
+    });
 }
 
 void TMainForm::ApplySplitWidths()
@@ -313,7 +319,16 @@ void TMainForm::FitToScreen()
 {
     if (isMaximized() || isFullScreen() || IsFullScreenMode())
         return;
-    platform::KeepInside(this, platform::AvailableArea(this), frameGeometry().topLeft());
+    // Until the window manager frames the window its frame is guessed on the large side:
+    // the size the window had then comes back, as far as the real frame leaves room.
+    QSize full;
+    if (!platform::Framed(this)) {
+        if (!AskedSize.isValid())
+            AskedSize = size();
+    } else {
+        full = std::exchange(AskedSize, QSize());
+    }
+    platform::KeepInside(this, platform::AvailableArea(this), platform::FramePosition(this), full);
 }
 
 int TMainForm::SplitWidth(const QWidget *panel) const

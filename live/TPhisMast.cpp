@@ -124,6 +124,10 @@ TPhisMast::TPhisMast(QWidget *parent) : QWidget(parent, Qt::Window), ui(new Ui::
     setFixedSize(ColumnX(MainMaster) + ColumnWidth + ColumnLeft, ClosedHeight);
     ui->FaderPanel->setFixedWidth(width());
     BuildMasterColumns();
+    // The window manager frames the window some time after it is shown (on a busy machine
+    // seconds later) and may frame it anew: with the table shown, the window fits the
+    // room again with each frame.
+    platform::FollowFrame(this, [this] { FitFrameIntoRoom(); });
 
     Ignore = new TCBT(this);
     Ignore->setObjectName(QStringLiteral("Ignore"));
@@ -356,16 +360,10 @@ void TPhisMast::ShowTable(bool shown)
     const int full = TableTop + TableHeight + 8;
     setMinimumSize(width(), TableTop + 4 * CellHeight + 8);
     setMaximumSize(width(), full);
-    const int frame = frameGeometry().height() - geometry().height();
-    resize(width(), std::min(full, TableRoom().height() - frame));
-    if (isVisible())
-        platform::KeepInside(this, TableRoom(), frameGeometry().topLeft());
-    // The frame of a window just shown comes from the window manager a little later and
-    // may move the window: for a few seconds the window fits itself again while the frame
-    // lies outside the room.
-    if (frame == 0)
-        for (int ms = 50; ms <= 4000; ms += 50)
-            QTimer::singleShot(ms, this, [this] { FitFrameIntoRoom(); });
+    const QMargins frame = platform::FrameMargins(this);
+    resize(width(), std::min(full, TableRoom().height() - frame.top() - frame.bottom()));
+    roomRefits_ = 0;
+    FitFrameIntoRoom();
 }
 
 QRect TPhisMast::TableRoom() const
@@ -375,8 +373,24 @@ QRect TPhisMast::TableRoom() const
 
 void TPhisMast::FitFrameIntoRoom()
 {
-    if (isVisible() && TableShown() && frameGeometry() != geometry() && !TableRoom().contains(frameGeometry()))
-        platform::KeepInside(this, TableRoom(), frameGeometry().topLeft());
+    if (isVisible() && TableShown())
+        platform::KeepInside(this, TableRoom(), platform::FramePosition(this), maximumSize());
+}
+
+// A window manager may shift a window that grows, or place it once more after it was
+// moved: the window with its table goes back inside the room, a few times for each
+// opening of the table, so that it never fights a window manager or a person's drag.
+void TPhisMast::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    if (!isVisible() || !TableShown() || roomRefits_ >= 3)
+        return;
+    const QMargins m = platform::FrameMargins(this);
+    const QRect frame(platform::FramePosition(this), size().grownBy(m));
+    if (TableRoom().contains(frame))
+        return;
+    ++roomRefits_;
+    QTimer::singleShot(0, this, [this] { FitFrameIntoRoom(); });
 }
 
 void TPhisMast::resizeEvent(QResizeEvent *e)

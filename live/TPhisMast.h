@@ -77,6 +77,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -91,12 +92,13 @@ private:
     void ShowTable(bool shown);
     // The screen's available area less a margin: the room the opened table may take.
     QRect TableRoom() const;
-    // Fits the opened table's window again when the window manager's frame, known late,
-    // has left the room.
+    // Fits the opened table's window into the room with the window manager's frame: as
+    // tall as the table where the room allows.
     void FitFrameIntoRoom();
 
     platform::WindowHandle messageWindow_ = 0;
     bool handlingMessage_ = false;
+    int roomRefits_ = 0;   // moves back into the room since the table was opened
     bool statesQueued_ = false;
     std::array<bool, Masters> bumped_{};
 };

@@ -1,10 +1,20 @@
 #include "ScreenArea.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -16,23 +26,138 @@ QRect AvailableArea(const QWidget *w)
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-void KeepInside(QWidget *w, const QRect &area, QPoint wanted)
+bool Framed(const QWidget *w)
 {
-    const QSize frameExtra = w->frameGeometry().size() - w->geometry().size();
+    return w->windowHandle() && !w->windowHandle()->frameMargins().isNull();
+}
+
+QMargins FrameMargins(const QWidget *w)
+{
+    if (Framed(w))
+        return w->windowHandle()->frameMargins();
+    // Generous: a window manager may take a window whose frame would fill the screen for
+    // one to maximise, and then give it a frame of another size.
+    const int border = 8;
+    return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border, border, border);
+}
+
+void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at)
+{
+    // Before the window is framed a move places its frame: Qt or the window manager puts
+    // the frame, whatever it turns out to be, at `at`.
+    if (!Framed(w)) {
+        if (w->pos() != at || !w->testAttribute(Qt::WA_Moved))
+            w->move(at);
+        return;
+    }
+    // Afterwards a widget moves a window by the frame it knew at its last geometry change,
+    // which may be an older one: the client area goes where the frame `m` puts it.
+    const QPoint known = w->geometry().topLeft() - w->frameGeometry().topLeft();
+    const QPoint client = at + QPoint(m.left(), m.top());
+    if (w->geometry().topLeft() != client)
+        w->move(client - known);
+}
+
+QPoint FramePosition(const QWidget *w)
+{
+    if (!Framed(w))
+        return w->pos();
+    const QMargins m = FrameMargins(w);
+    return w->geometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+void KeepInside(QWidget *w, const QRect &area, QPoint wanted, QSize full)
+{
+    const QMargins m = FrameMargins(w);
+    const QSize frameExtra(m.left() + m.right(), m.top() + m.bottom());
     const QSize room = area.size() - frameExtra;
-    const QSize size = w->size().boundedTo(room).expandedTo(QSize(1, 1));
+    const QSize size = (full.isValid() ? full : w->size()).boundedTo(room).expandedTo(QSize(1, 1));
     if (size != w->size())
         w->resize(size);
     const QSize frame = size + frameExtra;
     const int x = std::clamp(wanted.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
     const int y = std::clamp(wanted.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-    if (QPoint(x, y) != w->frameGeometry().topLeft())
-        w->move(x, y);
+    MoveFrame(w, m, QPoint(x, y));
 }
 
 void KeepInsideScreen(QWidget *w)
 {
-    KeepInside(w, AvailableArea(w), w->frameGeometry().topLeft());
+    KeepInside(w, AvailableArea(w), FramePosition(w));
+}
+
+namespace {
+
+// Watches the X server's property changes on the followed windows: a window manager
+// states a window's frame in a property of the window (_NET_FRAME_EXTENTS), and Qt reads
+// it anew after such a change but tells the widget nothing. Each change of a followed
+// window's properties looks at its frame once the event loop is back; a frame that
+// differs from the last one seen is reported.
+class FrameWatch : public QAbstractNativeEventFilter {
+public:
+    struct Follower {
+        QPointer<QWidget> window;
+        std::function<void()> changed;
+        QMargins seen{-1, -1, -1, -1};
+        bool queued = false;
+    };
+
+    static FrameWatch &Instance()
+    {
+        static FrameWatch *watch = [] {
+            auto *w = new FrameWatch;
+            QCoreApplication::instance()->installNativeEventFilter(w);
+            return w;
+        }();
+        return *watch;
+    }
+
+    void Add(QWidget *w, std::function<void()> changed)
+    {
+        followers_.push_back(std::make_shared<Follower>(Follower{w, std::move(changed)}));
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+        followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
+                                        [](const std::shared_ptr<Follower> &f) { return !f->window; }),
+                         followers_.end());
+        for (const std::shared_ptr<Follower> &f : followers_) {
+            if (f->queued || !f->window->testAttribute(Qt::WA_WState_Created) ||
+                f->window->internalWinId() != notify->window)
+                continue;
+            f->queued = true;
+            // Qt takes the same event after this filter: the frame is read once it has.
+            QTimer::singleShot(0, f->window, [f] {
+                f->queued = false;
+                if (!f->window || !Framed(f->window))
+                    return;
+                const QMargins now = f->window->windowHandle()->frameMargins();
+                if (now == f->seen)
+                    return;
+                f->seen = now;
+                f->changed();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::shared_ptr<Follower>> followers_;
+};
+
+} // namespace
+
+void FollowFrame(QWidget *w, std::function<void()> changed)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    FrameWatch::Instance().Add(w, std::move(changed));
 }
 
 } // namespace platform

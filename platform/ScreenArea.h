@@ -3,8 +3,12 @@
 // window manager adds).
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -13,11 +17,35 @@ namespace platform {
 // The available area of the screen `w` is on (the primary screen without one).
 QRect AvailableArea(const QWidget *w);
 
-// Shrinks top-level window `w` so that its frame fits `area`, then moves the frame's
-// top-left corner as near to `wanted` as keeps it inside.
-void KeepInside(QWidget *w, const QRect &area, QPoint wanted);
+// What the window manager adds around top-level window `w` (title bar and borders), as
+// it reports it now. Before the window is framed it is not known: a title bar of the
+// style's height and borders wider than most are assumed, so that a first placement
+// already keeps the title bar on the screen.
+QMargins FrameMargins(const QWidget *w);
+
+// True once the window manager has reported the frame of `w`.
+bool Framed(const QWidget *w);
+
+// Moves top-level window `w` so that its frame, of margins `m`, has its top-left corner
+// at `at`, whatever frame the window system last told the widget about.
+void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at);
+
+// Where the frame's top-left corner of top-level window `w` stands (or, before it is
+// framed, will stand).
+QPoint FramePosition(const QWidget *w);
+
+// Sizes top-level window `w` to `full` (when given, else its present size) or smaller, so
+// that its frame fits `area`, then moves the frame's top-left corner as near to `wanted`
+// as keeps it inside.
+void KeepInside(QWidget *w, const QRect &area, QPoint wanted, QSize full = QSize());
 
 // The same with the screen's available area and the window's present place.
 void KeepInsideScreen(QWidget *w);
+
+// Calls `changed` each time the window manager gives top-level window `w` another frame,
+// for as long as `w` lives: a window manager frames a window some time after it is shown,
+// on a busy machine seconds later, and may change the frame afterwards. Calls come from
+// the event loop, one for each change.
+void FollowFrame(QWidget *w, std::function<void()> changed);
 
 } // namespace platform

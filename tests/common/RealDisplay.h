@@ -63,7 +63,8 @@ inline QRect ServerRect(WId id)
 // Offscreen it only lets the queued events through.
 // Qt learns a window's frame when the X server reports a change of its geometry; a window
 // framed after the last such report keeps no frame for Qt. A window left without one
-// for a second is resized by a pixel and back, which makes the report.
+// for a second is resized (or, of fixed size, moved) by a pixel and back, which makes
+// the report.
 inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
 {
     QApplication::processEvents();
@@ -75,6 +76,7 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
     std::map<QWidget *, int> unframedPolls;
     int still = 0;
     std::string unframed;
+    std::string elsewhere;
     while (clock.elapsed() < boundMs) {
         QTest::qWait(50);
         std::vector<QRect> now;
@@ -89,10 +91,19 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
             } else {
                 unframed += w->objectName().toStdString() + (exposed ? " (no frame) " : " (not shown) ");
                 if (exposed && ++unframedPolls[w] % 20 == 0) {
+                    // A window of fixed size is moved by a pixel and back instead.
                     const QSize size = w->size();
-                    w->resize(size + QSize(1, 0));
+                    const QPoint at = w->pos();
+                    const bool fixed = w->minimumSize() == w->maximumSize();
+                    if (fixed)
+                        w->move(at + QPoint(1, 0));
+                    else
+                        w->resize(size + QSize(1, 0));
                     QTest::qWait(50);
-                    w->resize(size);
+                    if (fixed)
+                        w->move(at);
+                    else
+                        w->resize(size);
                 }
             }
             now.push_back(w->frameGeometry());
@@ -102,18 +113,28 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
         // Still in Qt's view; the X server must hold the same places, or a move Qt asked
         // for is still waiting for the window manager.
         if (still >= 2) {
-            bool same = true;
+            elsewhere.clear();
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
-                    w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
-                    same = same && ServerRect(w->winId()) == w->geometry();
-            if (same)
+                    w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+                    const QRect server = ServerRect(w->winId());
+                    if (server != w->geometry())
+                        elsewhere += w->objectName().toStdString() + " at " + std::to_string(server.x()) + "," +
+                                     std::to_string(server.y()) + " " + std::to_string(server.width()) + "x" +
+                                     std::to_string(server.height()) + " on the server, " +
+                                     std::to_string(w->geometry().x()) + "," + std::to_string(w->geometry().y()) +
+                                     " " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                                     " for Qt; ";
+                }
+            if (elsewhere.empty())
                 return true;
             still = 0;
         }
     }
     if (late)
-        *late = unframed.empty() ? "frames still moving" : "not framed: " + unframed;
+        *late = !unframed.empty() ? "not framed: " + unframed
+                : !elsewhere.empty() ? elsewhere
+                                     : "frames still moving";
     return false;
 }
 

@@ -266,8 +266,8 @@ protected:
         masters->trigger();
     }
 
-    // The patch window as the work area's "DMX" button opens it: its frame inside `area`
-    // (the controls scroll where the screen has no room) and "Close" reachable.
+    // The patch window as the work area's "DMX" button opens it: its frame inside `area`,
+    // its buttons and the sixteen columns of the channel field shown without scrolling.
     void CheckPatchWindow(const QRect &area, const std::string &grab)
     {
         bool shown = false;
@@ -277,17 +277,19 @@ protected:
             // The window fits itself once the window manager's frame is known, which under
             // load can come after the frame has held still.
             if (RealScreen())
-                QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); }, 4000);
+                (void)QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); }, 4000);
             EXPECT_TRUE(area.contains(d.frameGeometry())) << FrameText(&d);
-            auto *scroll = d.findChild<QScrollArea *>(QStringLiteral("SetupScroll"));
-            auto *close = d.findChild<QPushButton *>(QStringLiteral("Exit"));
-            if (scroll && close) {
-                scroll->ensureWidgetVisible(close);
-                QApplication::processEvents();
-                EXPECT_EQ(VisiblePart(close, &d), RectIn(close, &d)) << "Close cut";
-            } else {
-                ADD_FAILURE() << "no scroll area or no Close";
+            for (const char *name : {"Exit", "Print", "CallDSP", "ClearAll"}) {
+                auto *button = d.findChild<QPushButton *>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr) << name;
+                EXPECT_EQ(VisiblePart(button, &d), RectIn(button, &d)) << name << " cut";
             }
+            auto *field = d.findChild<QTableWidget *>(QStringLiteral("MapOfChannels"));
+            ASSERT_NE(field, nullptr);
+            const int last = field->columnCount() - 1;
+            EXPECT_LE(field->columnViewportPosition(last) + field->columnWidth(last), field->viewport()->width())
+                << "channel columns cut";
+            EXPECT_EQ(VisiblePart(field, &d).width(), field->width()) << "channel field cut";
             Grab(grab, &d);
             static_cast<TSetup &>(d).ExitClick();
         });
@@ -414,6 +416,59 @@ protected:
         EXPECT_TRUE(patchShown);
     }
 
+    // The frame of `w` as the window system reports it now (a widget's own may be older).
+    static QRect WindowFrame(QWidget *w)
+    {
+        return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+    }
+
+    // The profile editor opened from the patch window again and again, nothing moved in
+    // between: it, its design surface, the patch window and the main window each open
+    // where they were.
+    void CheckProfileEditorReopens()
+    {
+        struct Places {
+            QRect editor, surface, patch, main;
+        };
+        std::vector<Places> seen;
+        platform::ActOnNextDialog("Setup", [&](QDialog &d) {
+            auto &setup = static_cast<TSetup &>(d);
+            Settle();
+            for (int i = 0; i < 4; ++i) {
+                // The list is filled anew after each run of the editor.
+                const auto found = setup.ui->ListView->findItems(QStringLiteral("Moving Head"), Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                Places p;
+                setup.ListViewClick(found.front());
+                TDSPform::ActOnNextShow([&](TDSPform &editor) {
+                    Settle();
+                    p.editor = WindowFrame(&editor);
+                    p.surface = WindowFrame(editor.Designf);
+                    editor.close();
+                });
+                setup.CallFTEClick();
+                Settle();
+                p.patch = WindowFrame(&setup);
+                p.main = WindowFrame(form);
+                seen.push_back(p);
+            }
+            setup.ExitClick();
+        });
+        ui->DMXChannels->trigger();
+        ASSERT_EQ(seen.size(), 4u);
+        const auto text = [](const QRect &r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        };
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            SCOPED_TRACE("opening " + std::to_string(i + 1));
+            EXPECT_EQ(seen[i].editor, seen[0].editor) << text(seen[i].editor) << " was " << text(seen[0].editor);
+            EXPECT_EQ(seen[i].surface, seen[0].surface) << text(seen[i].surface) << " was " << text(seen[0].surface);
+            EXPECT_EQ(seen[i].patch, seen[0].patch) << text(seen[i].patch) << " was " << text(seen[0].patch);
+            EXPECT_EQ(seen[i].main, seen[0].main) << text(seen[i].main) << " was " << text(seen[0].main);
+        }
+    }
+
     // Every page with every fixture selected.
     void CheckPages(const std::string &mode, const QSize &size)
     {
@@ -508,6 +563,7 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
     CheckPatchWindow(area, "patch.png");
 
     CheckProfileEditorFromPatchWindow(area, "profile-editor.png");
+    CheckProfileEditorReopens();
 
     // After Stop the transport bar keeps nothing of the run: no clock, no tick figure.
     transport_test::AddSequence(2);
@@ -568,6 +624,20 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
     });
     ui->CreatePosMem->trigger();
     EXPECT_TRUE(positions);
+
+    // Moved, closed and started again, the main window opens where it stood.
+    if (RealScreen()) {
+        form->resize(area.width() - 120, area.height() - 100);
+        form->move(area.left() + 40, area.top() + 30);
+        Settle();
+        const QRect before = WindowFrame(form);
+        platform::QueueAnswers({"No"});
+        form->close();
+        platform::QueueAnswers({"Yes", "1"});
+        ASSERT_TRUE(Restart({}));
+        Show(area.size());
+        EXPECT_EQ(WindowFrame(form), before) << FrameText(form);
+    }
 }
 
 } // namespace
