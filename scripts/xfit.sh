@@ -51,7 +51,7 @@ trap 'exit 143' TERM INT
 # The server writes its display number to the descriptor once it accepts connections.
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 400); do
+for _ in $(seq 1200); do
   [ -n "$(head -1 "$tmp/display" 2>/dev/null)" ] && break
   kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.05
@@ -72,9 +72,10 @@ set +e
   "${wm_cmd[@]}" >/dev/null 2>&1 &
   wm=$!
   # The window manager is up once it has named itself on the root window; on a loaded
-  # machine that can take seconds. Without it every window would lack its frame.
+  # machine that can take many seconds (up to a minute is allowed). Without it every
+  # window would lack its frame.
   up=""
-  for _ in $(seq 400); do
+  for _ in $(seq 1200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
     kill -0 $wm 2>/dev/null || break
     sleep 0.05
