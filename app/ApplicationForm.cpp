@@ -215,6 +215,8 @@ void TraceToFile(const char *step)
 int RunProgram(int argc, char **argv)
 {
     TApplication app(argc, argv);
+    // The show core's boxes and file dialogs appear on the screen from here on.
+    platform::InstallScreenDialogs();
     if (std::getenv("BRTV_TRACE"))
         LifecycleTrace = TraceToFile;
     InstallTerminationSignals();

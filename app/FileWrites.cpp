@@ -3,7 +3,7 @@
 #include "PatchLoader.h"
 
 #include "platform/Files.h"
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 #include "platform/Settings.h"
 
 namespace {

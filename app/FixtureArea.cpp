@@ -12,7 +12,7 @@
 #include "StartupState.h"
 #include "WindowSeams.h"
 
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <algorithm>
 #include <cstring>

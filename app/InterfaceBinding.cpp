@@ -8,7 +8,7 @@
 #include "platform/DynLib.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <chrono>
 #include <cstring>

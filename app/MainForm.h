@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -503,6 +504,50 @@ private:
     bool rectangleShown_ = false;
     QPoint dragGrab_, rectAnchor_, rectCorner_, scrollFrom_;
     // ---- end of stage plan ----
+
+    // ---- What the tool windows ask of the main window (MainFormOperations.cpp) ----
+    // No other window reaches into this window's form: they call these.
+public:
+    // The actions F12 (Play/Stop) and "GO (Play List)", for a window where they act too.
+    QList<QAction *> PlayAndGoActions() const;
+    // The main menu's "Show" item.
+    QAction *ShowMenuAction() const;
+    // The transport bar, where the multi-sequence panel docks.
+    QWidget *TransportArea() const;
+    // The graph editor's panel in place of the work area, and back.
+    void DockInWorkArea(QWidget *panel);
+    void UndockFromWorkArea(QWidget *panel);
+    // Play and Stop of the transport enabled or not.
+    void EnableTransport(bool enabled);
+    // The play clock and the tick time shown beside the transport, or cleared.
+    void ShowPlayTimes(const QString &time, const QString &tick);
+    void ClearPlayTimes();
+    // The Black Out button pressed or released, and its command run.
+    void PressBlackOut(bool down);
+    // The Favourite button down or up (its command is not run).
+    void SetFavouriteDown(bool down);
+    // The favourite's and the sequence's cross-fade: disabled for 0, else its time.
+    void SetFavouriteCrossFade(std::int32_t fade);
+    void SetSequenceCrossFade(std::int32_t fade);
+    // The sequence cross-fade as set: disabled, and its time.
+    bool SequenceCrossFadeDisabled() const;
+    long SequenceCrossFadeTime() const;
+    // The sequence box: its names, and one renamed (quietly: without its signals).
+    int SequenceBoxCount() const;
+    QString SequenceBoxName(int index) const;
+    void SetSequenceBoxName(int index, const QString &name, bool quietly = false);
+    // The scene slider moved onto `scene` (quietly: without its change handler).
+    void SetSceneSlider(int scene, bool quietly = false);
+    // The scene's time and fade-time edits set without their change handlers; the fade
+    // button's state.
+    void SetSceneTimeQuietly(long value);
+    void SetFadeTimeQuietly(long value);
+    bool FadeButtonDown() const;
+    // The items of the sequence list window checked or not.
+    void CheckSequenceListItems(bool on);
+    // The Emulator item and button unchecked (the visualiser closed on its own).
+    void UncheckEmulator();
+    // ---- end of tool windows' operations ----
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -8,7 +8,7 @@
 #include "SetupFile.h"
 #include "ShowModel.h"
 #include "platform/Files.h"
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <algorithm>
 #include <cerrno>

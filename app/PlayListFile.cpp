@@ -2,7 +2,7 @@
 
 #include "PatchLoader.h"
 #include "ShowModel.h"
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <cstring>
 

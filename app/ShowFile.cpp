@@ -13,7 +13,7 @@
 #include "SetupFile.h"
 #include "ShowModel.h"
 #include "platform/Files.h"
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -489,7 +489,8 @@ struct ShowSnapshot {
         std::memcpy(channelActive, ChannelActive, sizeof channelActive);
         std::memcpy(channelUsed, ChannelUsed, sizeof channelUsed);
         std::memcpy(fixtureStart, FixtureStart, sizeof fixtureStart);
-        std::copy(std::begin(ChannelOwner), std::end(ChannelOwner), channelOwner);
+        for (std::size_t c = 0; c < MaxChannels; ++c)
+            channelOwner[c] = ChannelOwner[c];
         std::memcpy(dmxInvert, DmxInvert, sizeof dmxInvert);
         std::memcpy(dmxPatch, DmxPatch, sizeof dmxPatch);
         sequences = Sequences;

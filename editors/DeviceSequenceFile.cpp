@@ -5,7 +5,7 @@
 #include "FixtureArea.h"
 #include "PatchLoader.h"
 
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 #include "SceneFixtures.h"
 #include "ShowFile.h"
 
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <algorithm>
 #include <cstring>

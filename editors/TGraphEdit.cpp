@@ -18,7 +18,6 @@
 #include "app/SequenceEditing.h"
 #include "app/ToolWindows.h"
 #include "app/WindowSeams.h"
-#include "ui_MainForm.h"
 
 #include "controls/SpinEdits.h"
 #include "controls/SpeedButton.h"
@@ -296,15 +295,12 @@ void TGraphEdit::Dock()
 {
     if (docked_ || !MainForm)
         return;
-    auto *central = MainForm->ui->CentralLayout;
-    dockIndex_ = central->indexOf(MainForm->ui->WorkArea);
-    MainForm->ui->WorkArea->hide();
     // The tool bar sits on the side of the transport bar.
     auto *own = static_cast<QVBoxLayout *>(ui->PanelGraph->layout());
     own->removeWidget(ui->ToolPanel);
     own->insertWidget(MainForm->TransportOnBottom() ? own->count() : 0, ui->ToolPanel);
     ui->GraphEditLayout->removeWidget(ui->PanelGraph);
-    central->insertWidget(dockIndex_ < 0 ? central->count() : dockIndex_, ui->PanelGraph, 1);
+    MainForm->DockInWorkArea(ui->PanelGraph);
     ui->PanelGraph->show();
     FitChartPanel();
     docked_ = true;
@@ -318,10 +314,8 @@ void TGraphEdit::Undock()
     if (!docked_)
         return;
     docked_ = false;
-    if (MainForm) {
-        MainForm->ui->CentralLayout->removeWidget(ui->PanelGraph);
-        MainForm->ui->WorkArea->show();
-    }
+    if (MainForm)
+        MainForm->UndockFromWorkArea(ui->PanelGraph);
     ui->PanelGraph->setParent(this);
     ui->GraphEditLayout->addWidget(ui->PanelGraph);
 }
@@ -722,7 +716,7 @@ void TGraphEdit::MakeSceneCurrent(int scene)
 {
     if (!MainForm || Playing.load())
         return;
-    MainForm->ui->SliderScene->setValue(scene);
+    MainForm->SetSceneSlider(scene);
     MainForm->SliderSceneChange();
 }
 
@@ -732,14 +726,10 @@ void TGraphEdit::FollowTimeEdits(int scene)
     if (!MainForm || !seq || scene != CurScene)
         return;
     const SceneRecord &s = *seq->scenes[scene];
-    if (!FadeTrackMode && StepModeOf(seq->modes) == 1) {
-        const QSignalBlocker block(MainForm->ui->TimeEditSc);
-        MainForm->ui->TimeEditSc->SetValue(static_cast<long>(s.sceneTime));
-    }
-    if (FadeTrackMode && MainForm->ui->FadeButton->Down() && FadeModeOf(seq->modes) == 2) {
-        const QSignalBlocker block(MainForm->ui->FadeTime);
-        MainForm->ui->FadeTime->SetValue(static_cast<long>(s.fadeTime));
-    }
+    if (!FadeTrackMode && StepModeOf(seq->modes) == 1)
+        MainForm->SetSceneTimeQuietly(static_cast<long>(s.sceneTime));
+    if (FadeTrackMode && MainForm->FadeButtonDown() && FadeModeOf(seq->modes) == 2)
+        MainForm->SetFadeTimeQuietly(static_cast<long>(s.fadeTime));
 }
 
 void TGraphEdit::ValuesMouse(QEvent *event)
@@ -1051,7 +1041,7 @@ void TGraphEdit::RestoreUndoBlock()
         MainForm->Select(fixture);
         if (sequence != CurSequence)
             MainForm->SelectSequence(sequence);
-        MainForm->ui->SliderScene->setValue(firstScene);
+        MainForm->SetSceneSlider(firstScene);
         MainForm->SliderSceneChange();
     }
     ChosenChannel = firstChannel;

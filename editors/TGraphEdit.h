@@ -95,7 +95,6 @@ private:
     bool chartFitPending_ = true;
 
     bool docked_ = false;
-    int dockIndex_ = -1;
     int marker_ = -1;
     // Mouse state of the chart tools and the selections.
     bool drawing_ = false;

@@ -2,7 +2,6 @@
 #include "ui_SequencesList.h"
 
 #include "MainForm.h"
-#include "ui_MainForm.h"
 
 #include "OwnedHooks.h"
 #include "PlayState.h"
@@ -403,7 +402,7 @@ void TSequencesList::CommitRename(int row, int column, const QString &text)
     seq->name = bytes;
     ShowModified = 1;
     if (MainForm) {
-        MainForm->ui->Sequence->setItemText(sequence, platform::FromBytes(bytes));
+        MainForm->SetSequenceBoxName(sequence, platform::FromBytes(bytes));
         MainForm->SelectSequenceFromList(sequence);
     }
     // An open play list names its lines' sequences anew, as after the main window's rename.
@@ -416,10 +415,8 @@ void TSequencesList::RewriteSequenceBox()
 {
     if (!MainForm)
         return;
-    QComboBox *box = MainForm->ui->Sequence;
-    const QSignalBlocker block(box);
-    for (int i = 0; i < SequenceCount && i < box->count(); ++i)
-        box->setItemText(i, platform::FromBytes(Sequences[static_cast<std::size_t>(i)]->name));
+    for (int i = 0; i < SequenceCount && i < MainForm->SequenceBoxCount(); ++i)
+        MainForm->SetSequenceBoxName(i, platform::FromBytes(Sequences[static_cast<std::size_t>(i)]->name), true);
 }
 
 bool TSequencesList::GridSeqDragOver(QObject *source, int row, int column)
@@ -638,8 +635,7 @@ void TSequencesList::SetToolItems(bool on)
 {
     if (!MainForm)
         return;
-    MainForm->ui->SeqList1->setChecked(on);
-    MainForm->ui->SeqL->setChecked(on);
+    MainForm->CheckSequenceListItems(on);
 }
 
 void TSequencesList::showEvent(QShowEvent *e)

@@ -10,7 +10,6 @@
 #include "app/PlayState.h"
 #include "app/SceneFixtures.h"
 #include "app/SequenceEditing.h"
-#include "ui_MainForm.h"
 
 #include "controls/RegForm.h"
 
@@ -373,7 +372,7 @@ void TTrackEdit::FieldMouse(QEvent *event)
         ++PencilScene;
         Changed();
         if (MainForm) {
-            MainForm->ui->SliderScene->setValue(PencilScene);
+            MainForm->SetSceneSlider(PencilScene);
             MainForm->SliderSceneChange();
         }
         return;
@@ -489,7 +488,7 @@ void TTrackEdit::PencilClick()
     PencilScene = TrackFirst;
     ui->Field->setCursor(PencilCursor());
     if (MainForm) {
-        MainForm->ui->SliderScene->setValue(PencilScene);
+        MainForm->SetSceneSlider(PencilScene);
         MainForm->SliderSceneChange();
     }
 }

@@ -11,7 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/MediaFileCheck.h"
 #include "platform/MediaPlayer.h"
-#include "platform/MsgBox.h"
+#include "platform/Boxes.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,6 @@
 #include "ui_CueListF.h"
 
 #include "MainForm.h"
-#include "ui_MainForm.h"
 
 #include "CueList.h"
 #include "OwnedHooks.h"
@@ -195,7 +194,7 @@ void TCueListF::InstallHooks()
     InstallHook(this, seams.crossFadeToCurrentCue, [this] {
         const int cue = GridCueList->currentRow();
         if (isVisible() && SelectableCue(cue) && MainForm)
-            MakeCrossFadeMSSequence(cue, MainForm->ui->DisaSequence->Down(), MainForm->ui->CrossFadeSeq->GetValue());
+            MakeCrossFadeMSSequence(cue, MainForm->SequenceCrossFadeDisabled(), MainForm->SequenceCrossFadeTime());
     });
     InstallHook(this, seams.cueListSequenceInserted, [this](int at) {
         CueListSequenceInserted(at);
@@ -288,8 +287,8 @@ bool TCueListF::GridCueListSelectCell(int row, int column)
         return false;
     }
     ApplyEditTriggers(column);
-    const bool disabled = MainForm && MainForm->ui->DisaSequence->Down();
-    const long time = MainForm ? MainForm->ui->CrossFadeSeq->GetValue() : 0;
+    const bool disabled = MainForm && MainForm->SequenceCrossFadeDisabled();
+    const long time = MainForm ? MainForm->SequenceCrossFadeTime() : 0;
     ApplyCue(row, disabled, time);
     if (MultiSeq)
         for (int i = 0; i < TMultiSeq::ShownSlots; ++i)

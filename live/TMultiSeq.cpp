@@ -2,7 +2,6 @@
 #include "ui_MultiSeq.h"
 
 #include "MainForm.h"
-#include "ui_MainForm.h"
 
 #include "LookSwitch.h"
 #include "MultiSeqSlots.h"
@@ -78,12 +77,7 @@ QImage StopGlyph()
 
 QAction *ShowMenuAction()
 {
-    if (!MainForm)
-        return nullptr;
-    for (QAction *a : MainForm->ui->MainMenu->actions())
-        if (a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String("Show"))
-            return a;
-    return nullptr;
+    return MainForm ? MainForm->ShowMenuAction() : nullptr;
 }
 
 QWidget *MainWidget(const char *name)
@@ -286,8 +280,8 @@ void TMultiSeq::MSPanelResize()
         const QSignalBlocker block(ComboSeq);
         ComboSeq->clear();
         if (MainForm)
-            for (int i = 0; i < MainForm->ui->Sequence->count(); ++i)
-                ComboSeq->addItem(MainForm->ui->Sequence->itemText(i));
+            for (int i = 0; i < MainForm->SequenceBoxCount(); ++i)
+                ComboSeq->addItem(MainForm->SequenceBoxName(i));
     }
     for (PlayerSlot &s : PlayerSlots)
         s.scene = 0;
@@ -354,7 +348,7 @@ void TMultiSeq::PlayClick()
     if (FavouriteOn.load()) {
         FavouriteOn.store(0);
         if (MainForm)
-            MainForm->ui->Favourite->SetDown(false);
+            MainForm->SetFavouriteDown(false);
         CallSeam(WindowSeams().applyInputToMasters);
         CallSeam(WindowSeams().crossFadeToCurrentCue);
     }
@@ -376,10 +370,8 @@ void TMultiSeq::StopClick()
     MultiTimer->stop();
     if (QWidget *show = MainWidget("Show"))
         show->show();
-    if (MainForm) {
-        MainForm->ui->Time->clear();
-        MainForm->ui->Label1->clear();
-    }
+    if (MainForm)
+        MainForm->ClearPlayTimes();
     SetFileMenuEnabled(true);
     SceneToFixtures();
 }
@@ -388,8 +380,7 @@ void TMultiSeq::MultiTimerTimer()
 {
     if (!MainForm)
         return;
-    MainForm->ui->Label1->setText(QString::number(2 * TickDuration.load()));
-    MainForm->ui->Time->setText(QString::fromStdString(FormatPlayClock(PlayClock)));
+    MainForm->ShowPlayTimes(QString::fromStdString(FormatPlayClock(PlayClock)), QString::number(2 * TickDuration.load()));
     if (!OutputChanged.load())
         return;
     OutputChanged.store(0);
@@ -417,7 +408,7 @@ void TMultiSeq::ToTransportClick()
     hide();
     if (Docked())
         return;
-    QWidget *transport = MainForm->ui->TransportControl;
+    QWidget *transport = MainForm->TransportArea();
     auto *bar = qobject_cast<QBoxLayout *>(transport->layout());
     if (!bar)
         return;

@@ -3,7 +3,6 @@
 #include "ui_ProgramForm.h"
 
 #include "MainForm.h"
-#include "ui_MainForm.h"
 
 #include "HardwareSettings.h"
 #include "InterfaceBinding.h"
@@ -62,16 +61,6 @@ PlayListEntry *Entry(int line)
     if (line < 0 || line >= static_cast<int>(PlayListEntries.size()))
         return nullptr;
     return &PlayListEntries[static_cast<std::size_t>(line)];
-}
-
-// A line's fade as the main window's cross-fade: disabled for 0, else its time.
-void SetCrossFade(TSpeedButton *disable, TTimeEdit *time, std::int32_t fade)
-{
-    MainForm->TransportCreate();
-    disable->SetDown(fade == 0);
-    time->setEnabled(fade != 0);
-    if (fade != 0)
-        time->SetValue(fade);
 }
 
 QString Text(const std::string &s)
@@ -168,7 +157,7 @@ TProgramForm::TProgramForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::W
 
     // F12 (Play/Stop) and "GO (Play List)" work while this window has the focus too.
     if (MainForm)
-        addActions({MainForm->ui->Play1, MainForm->ui->GO});
+        addActions(MainForm->PlayAndGoActions());
 
     Runner = PlayListRunner(MakeHost());
     RegForm1 = new TRegForm(this);
@@ -239,24 +228,22 @@ PlayListHost TProgramForm::MakeHost()
         if (!MainForm)
             return;
         MainForm->TransportCreate();
-        MainForm->ui->BlackOut1->SetDown(down);
-        MainForm->BlackOut1Click();
+        MainForm->PressBlackOut(down);
     };
     h.favourite = [](std::int32_t fade) {
         if (!MainForm)
             return;
-        SetCrossFade(MainForm->ui->DisaFavorite, MainForm->ui->CrossFadeFavorite, fade);
-        MainForm->ui->Favourite->SetDown(true);
+        MainForm->SetFavouriteCrossFade(fade);
+        MainForm->SetFavouriteDown(true);
         MainForm->FavouriteClick();
     };
     h.sequenceCrossFade = [](std::int32_t fade) {
         if (MainForm)
-            SetCrossFade(MainForm->ui->DisaSequence, MainForm->ui->CrossFadeSeq, fade);
+            MainForm->SetSequenceCrossFade(fade);
     };
     h.playButtonsEnabled = [](bool enabled) {
         if (MainForm) {
-            MainForm->ui->Play->setEnabled(enabled);
-            MainForm->ui->Stop->setEnabled(enabled);
+            MainForm->EnableTransport(enabled);
         }
         if (MultiSeq) {
             MultiSeq->Play->setEnabled(enabled);
@@ -342,8 +329,8 @@ void TProgramForm::FillRow(int line)
         if (e->index >= 0) {
             if (e->cueFlag && e->index < static_cast<int>(::Cues.size()))
                 name = platform::FromBytes(::Cues[static_cast<std::size_t>(e->index)].name);
-            else if (!e->cueFlag && MainForm && e->index < MainForm->ui->Sequence->count())
-                name = MainForm->ui->Sequence->itemText(e->index);
+            else if (!e->cueFlag && MainForm && e->index < MainForm->SequenceBoxCount())
+                name = MainForm->SequenceBoxName(e->index);
         }
         QString media = platform::FromBytes(e->mediaFile);
         const int room = grid->columnWidth(ColMedia) - 6;
@@ -394,8 +381,8 @@ void TProgramForm::FillChoices(bool force)
     // A renamed sequence or cue is taken over too, not only a changed count.
     QStringList sequences;
     if (MainForm)
-        for (int i = 0; i < MainForm->ui->Sequence->count(); ++i)
-            sequences.append(MainForm->ui->Sequence->itemText(i));
+        for (int i = 0; i < MainForm->SequenceBoxCount(); ++i)
+            sequences.append(MainForm->SequenceBoxName(i));
     QStringList cues;
     for (int i = 0; i < CueCount && i < static_cast<int>(::Cues.size()); ++i)
         cues.append(platform::FromBytes(::Cues[static_cast<std::size_t>(i)].name));

@@ -1,7 +1,6 @@
 #include "TRecordF.h"
 #include "FileWrites.h"
 #include "platform/Files.h"
-#include "ui_MainForm.h"
 #include "ui_RecordF.h"
 
 #include "DmxRecording.h"
@@ -45,10 +44,7 @@ constexpr int NarrowWidth = 196;
 // The main window's scene slider onto `scene`, and the scene change it makes.
 void MoveSceneSlider(int scene)
 {
-    {
-        const QSignalBlocker block(MainForm->ui->SliderScene);
-        MainForm->ui->SliderScene->setValue(scene);
-    }
+    MainForm->SetSceneSlider(scene, true);
     MainForm->SliderSceneChange();
 }
 } // namespace

@@ -18,210 +18,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
-struct Script {
-    std::mutex mutex;
-    bool loaded = false;
-    bool active = false;
-    std::deque<std::string> answers;
-
-    void Load()
-    {
-        if (loaded)
-            return;
-        loaded = true;
-        const char *env = std::getenv("BRTV_ANSWERS");
-        if (!env)
-            return;
-        active = true;
-        std::string s = env, item;
-        for (char c : s) {
-            if (c == ',') {
-                answers.push_back(item);
-                item.clear();
-            } else {
-                item += c;
-            }
-        }
-        if (!item.empty())
-            answers.push_back(item);
-    }
-};
-
-Script &S()
+// The boxes and file dialogs the operator sees.
+Answer ScreenMessageBox(const std::string &caption, const std::string &text, Buttons buttons)
 {
-    static Script s;
-    return s;
-}
-
-std::string Trim(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    return s.substr(i);
-}
-
-bool Same(const std::string &a, const char *b)
-{
-    return QString::fromStdString(a).compare(QString::fromLatin1(b), Qt::CaseInsensitive) == 0;
-}
-
-const char *AnswerName(Answer a)
-{
-    switch (a) {
-    case Answer::Ok: return "OK";
-    case Answer::Cancel: return "Cancel";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
-    }
-    return "OK";
-}
-
-void LogBox(const std::string &caption, const std::string &text, const char *answer)
-{
-    const char *path = std::getenv("BRTV_BOX_LOG");
-    if (!path || !*path)
-        return;
-    if (std::FILE *f = std::fopen(path, "ab")) {
-        std::fprintf(f, "%s|%s|%s\n", caption.c_str(), text.c_str(), answer);
-        std::fclose(f);
-    }
-}
-
-bool Allowed(Answer a, Buttons b)
-{
-    switch (b) {
-    case Buttons::Ok: return a == Answer::Ok;
-    case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Cancel;
-    case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
-    case Buttons::YesNoCancel: return a != Answer::Ok;
-    }
-    return false;
-}
-
-Answer DefaultAnswer(Buttons b)
-{
-    switch (b) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::OkCancel: return Answer::Cancel;
-    default: return Answer::No;
-    }
-}
-
-} // namespace
-
-bool ScriptedMode()
-{
-    Script &s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.Load();
-    return s.active;
-}
-
-std::optional<std::string> NextScriptedAnswer()
-{
-    Script &s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.Load();
-    if (!s.active || s.answers.empty())
-        return std::nullopt;
-    std::string a = Trim(s.answers.front());
-    s.answers.pop_front();
-    return a;
-}
-
-void QueueAnswers(const std::vector<std::string> &answers)
-{
-    Script &s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.Load();
-    s.active = true;
-    for (const auto &a : answers)
-        s.answers.push_back(a);
-}
-
-void ResetAnswers()
-{
-    Script &s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.loaded = false;
-    s.active = false;
-    s.answers.clear();
-}
-
-QString FromBytes(const std::string &bytes)
-{
-    // Windows-1252 for 0x80..0x9F where it defines the byte, Latin-1 elsewhere.
-    static const char16_t cp1252[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString out;
-    out.reserve(static_cast<int>(bytes.size()));
-    for (unsigned char c : bytes)
-        out.append(c >= 0x80 && c < 0xA0 ? QChar(cp1252[c - 0x80]) : QChar(c));
-    return out;
-}
-
-std::string ToBytes(const QString &text)
-{
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u < 0x100) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0x80; i < 0xA0; ++i)
-            if (FromBytes(std::string(1, static_cast<char>(i))).at(0).unicode() == u)
-                mapped = static_cast<char>(i);
-        out += mapped;
-    }
-    return out;
-}
-
-QString DisplayText(const std::string &bytes)
-{
-    QString t = FromBytes(bytes);
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return t;
-}
-
-Answer MessageBox(const std::string &caption, const std::string &text, Buttons buttons)
-{
-    if (ScriptedMode()) {
-        Answer answer = DefaultAnswer(buttons);
-        // An OK-only box has one possible answer: it takes the next answer only when that
-        // is "OK", so that scripts need not know of every notice shown on the way.
-        if (buttons == Buttons::Ok) {
-            Script &s = S();
-            std::lock_guard<std::mutex> lock(s.mutex);
-            if (!s.answers.empty() && Same(Trim(s.answers.front()), "OK"))
-                s.answers.pop_front();
-        } else if (auto next = NextScriptedAnswer()) {
-            if (Same(*next, "Yes")) answer = Answer::Yes;
-            else if (Same(*next, "No")) answer = Answer::No;
-            else if (Same(*next, "OK")) answer = Answer::Ok;
-            else if (Same(*next, "Cancel")) answer = Answer::Cancel;
-            if (!Allowed(answer, buttons))
-                answer = DefaultAnswer(buttons);
-        }
-        LogBox(caption, text, AnswerName(answer));
-        return answer;
-    }
     QMessageBox::StandardButtons qb;
     switch (buttons) {
     case Buttons::Ok: qb = QMessageBox::Ok; break;
@@ -250,11 +56,9 @@ Answer MessageBox(const std::string &caption, const std::string &text, Buttons b
                                              : (buttons == Buttons::Ok ? Answer::Ok : DefaultAnswer(buttons));
     if (r == QMessageBox::Ok)
         answer = Answer::Ok;
-    LogBox(caption, text, AnswerName(answer));
     return answer;
 }
 
-namespace {
 struct DialogAction {
     std::string objectName;
     std::function<void(QDialog &)> action;
@@ -315,8 +119,8 @@ int RunModalDialog(QDialog &dialog)
     if (ScriptedMode()) {
         int result = 0;
         if (auto next = NextScriptedAnswer()) {
-            if (Same(*next, "OK") || Same(*next, "Yes")) result = 1;
-            else if (Same(*next, "Cancel") || Same(*next, "No")) result = 0;
+            if (AnswerIs(*next, "OK") || AnswerIs(*next, "Yes")) result = 1;
+            else if (AnswerIs(*next, "Cancel") || AnswerIs(*next, "No")) result = 0;
             else result = std::atoi(next->c_str());
         }
         LogBox(ToBytes(dialog.windowTitle()), "(dialog)", std::to_string(result).c_str());
@@ -345,47 +149,24 @@ QString QtFilter(const std::string &filter)
 {
     return FileDialogFilters(filter).join(QLatin1String(";;"));
 }
-
-std::optional<std::string> ScriptedPath(const std::string &title)
-{
-    auto next = NextScriptedAnswer();
-    std::string shown = next ? *next : "Cancel";
-    LogBox(title, "(file dialog)", shown.c_str());
-    if (!next || Same(*next, "Cancel") || next->empty())
-        return std::nullopt;
-    return next;
-}
 } // namespace
 
 std::optional<std::string> RunFileDialog(QFileDialog &dialog)
 {
     if (ScriptedMode())
-        return ScriptedPath(ToBytes(dialog.windowTitle()));
+        return NextScriptedPath(ToBytes(dialog.windowTitle()));
     DialogStacking stacking(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }
 
-std::optional<std::string> OpenFileDialog(const std::string &title, const std::string &filter,
-                                          const std::string &folder, int *filterIndex)
+namespace {
+
+std::optional<std::string> ScreenOpenFileDialog(const std::string &title, const std::string &filter,
+                                                const std::string &folder, int *filterIndex)
 {
     const QStringList filters = FileDialogFilters(filter);
-    if (ScriptedMode()) {
-        auto path = ScriptedPath(title);
-        if (path && filterIndex) {
-            // The first filter whose pattern matches the answer, as the dialog would pick.
-            *filterIndex = 1;
-            const QString name = QFileInfo(FromBytes(*path)).fileName();
-            const QStringList parts = FromBytes(filter).split(QLatin1Char('|'));
-            for (int i = 1; i < parts.size(); i += 2)
-                if (QDir::match(parts[i], name)) {
-                    *filterIndex = i / 2 + 1;
-                    break;
-                }
-        }
-        return path;
-    }
     QFileDialog dialog(DialogParent(), FromBytes(title), FromBytes(folder), filters.join(QLatin1String(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -399,11 +180,9 @@ std::optional<std::string> OpenFileDialog(const std::string &title, const std::s
     return dialog.selectedFiles().first().toStdString();
 }
 
-std::optional<std::string> SaveFileDialog(const std::string &title, const std::string &filter,
-                                          const std::string &fileName)
+std::optional<std::string> ScreenSaveFileDialog(const std::string &title, const std::string &filter,
+                                                const std::string &fileName)
 {
-    if (ScriptedMode())
-        return ScriptedPath(title);
     QFileDialog dialog(DialogParent(), FromBytes(title), FromBytes(fileName), QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -411,6 +190,32 @@ std::optional<std::string> SaveFileDialog(const std::string &title, const std::s
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+class ScreenDialogs final : public OperatorDialogs {
+public:
+    Answer Box(const std::string &caption, const std::string &text, Buttons buttons) override
+    {
+        return ScreenMessageBox(caption, text, buttons);
+    }
+    std::optional<std::string> OpenFile(const std::string &title, const std::string &filter,
+                                        const std::string &folder, int *filterIndex) override
+    {
+        return ScreenOpenFileDialog(title, filter, folder, filterIndex);
+    }
+    std::optional<std::string> SaveFile(const std::string &title, const std::string &filter,
+                                        const std::string &fileName) override
+    {
+        return ScreenSaveFileDialog(title, filter, fileName);
+    }
+};
+
+} // namespace
+
+void InstallScreenDialogs()
+{
+    static ScreenDialogs dialogs;
+    SetOperatorDialogs(&dialogs);
 }
 
 std::optional<unsigned> ChooseColor(unsigned initial)
@@ -422,7 +227,7 @@ std::optional<unsigned> ChooseColor(unsigned initial)
         if (!next)
             return std::nullopt;
         bool ok = false;
-        const unsigned v = QString::fromStdString(Trim(*next)).toUInt(&ok, 0);
+        const unsigned v = QString::fromStdString(*next).toUInt(&ok, 0);
         if (!ok)
             return std::nullopt;
         return v & 0xFFFFFFu;
@@ -446,7 +251,7 @@ std::optional<QFont> ChooseFont(const QFont &initial)
         auto next = NextScriptedAnswer();
         const std::string shown = next ? *next : "Cancel";
         LogBox("Font", "(font dialog)", shown.c_str());
-        if (!next || Same(Trim(*next), "Cancel"))
+        if (!next || AnswerIs(*next, "Cancel"))
             return std::nullopt;
         const QStringList parts = QString::fromStdString(*next).split(QLatin1Char(','));
         bool ok = false;

@@ -11,17 +11,19 @@ bash scripts/deps.sh ccache
 jobs=${JOBS:-$(nproc)}
 tests=${JOBS:-8}
 ccache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Both builds treat a warning in the project's own code as an error.
+werror=(-DBRTV_WERROR=ON)
 # Paths inside the checkout are hashed relative to the build folder, so a clone in
 # another folder reuses what an earlier build of the same sources compiled (the debug
 # build too: its objects do not record the folder they were compiled in).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${ccache[@]}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${werror[@]}" "${ccache[@]}"
 cmake --build build -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build --output-on-failure -j"$tests" || status=$?
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRTV_SANITIZE=ON "${ccache[@]}"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRTV_SANITIZE=ON "${werror[@]}" "${ccache[@]}"
 cmake --build build-asan -j"$jobs"
 # Errors stop the program (UndefinedBehaviorSanitizer's too: the build makes them
 # unrecoverable); the suppression file names the few leaks inside system libraries.

@@ -21,7 +21,6 @@
 #include "platform/Files.h"
 #include "platform/MsgBox.h"
 #include "platform/Settings.h"
-#include "ui_MainForm.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -641,10 +640,8 @@ void TVisuf::FormClose()
     RegForm1->CloseQuery(this, canClose);
     platform::Settings settings;
     settings.WriteBinary(MainWindowKey, VisufParsName, EncodeVisufPars(CurrentParams()));
-    if (MainForm && MainForm->ui) {
-        MainForm->ui->Emulator->setChecked(false);
-        MainForm->ui->EmulatorButton->setChecked(false);
-    }
+    if (MainForm)
+        MainForm->UncheckEmulator();
 }
 
 void TVisuf::FormDestroy()

@@ -85,8 +85,9 @@ TEST_F(PreviewDialogTest, ImageOnlyHandlerGetsTheImageShownAndANewImageEachTime)
     QPointer<QLabel> previous;
     int calls = 0;
     d.OnPreview = [&](TKpOpenPreviewDialog *sender, const std::string &) {
-        if (calls++)
+        if (calls++) {
             EXPECT_TRUE(previous.isNull()) << "the old image is freed";
+        }
         previous = sender->FPreviewImage;
         QPixmap p(32, 32);
         p.fill(Qt::red);

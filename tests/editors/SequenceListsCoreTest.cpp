@@ -95,7 +95,7 @@ TEST_F(SequenceListsCoreTest, UpdatesCopyOnlyThePositionChannelsOfPanTiltFixture
     AddSequence("B", 1);
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < Sequences[static_cast<std::size_t>(s)]->sceneCount; ++k)
-            std::memset(Scene(s, k).levels, 7, MaxChannels);
+            std::fill(std::begin(Scene(s, k).levels), std::end(Scene(s, k).levels), std::uint8_t{7});
     MakePositions(200);
     Scene(0, 0).positionRef = 1;
     Scene(0, 1).positionRef = 2;
@@ -237,7 +237,8 @@ TEST_F(SequenceListsCoreTest, DeviceSequenceFileRoundTripAndRefusals)
 
     // Loading finds the type by the lower-cased name and fills the clipboard exactly.
     Bytes upper = b;
-    std::memcpy(upper.data() + 1, "SPOT12.DSP", 10);
+    const std::string upperName = "SPOT12.DSP";
+    std::copy(upperName.begin(), upperName.end(), upper.begin() + 1);
     upper.push_back(0xEE);   // bytes after the levels are ignored
     WriteFileBytes(Folder() + "upper.sqd", upper);
     ASSERT_TRUE(LoadDeviceSequenceFile(Folder() + "upper.sqd"));

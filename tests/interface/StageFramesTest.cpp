@@ -181,7 +181,7 @@ protected:
         seq->modes = 0;
         for (std::size_t s = 0; s < looks.size(); ++s) {
             auto *scene = new SceneRecord;
-            std::snprintf(scene->name.data(), scene->name.size(), "SCENE %d", static_cast<int>(s) + 1);
+            std::snprintf(scene->name.data(), scene->name.size(), "SCENE %hu", static_cast<unsigned short>(s + 1));
             scene->sceneTime = 1000;
             scene->fadeTime = 50;
             for (int c = 0; c < 4; ++c)
@@ -211,8 +211,9 @@ protected:
             std::uint8_t before[MaxChannels];
             std::memcpy(before, DmxPrevFrame, sizeof before);
             OutputTick();
-            if (std::memcmp(before, DmxPrevFrame, sizeof before) != 0)
+            if (std::memcmp(before, DmxPrevFrame, sizeof before) != 0) {
                 ASSERT_TRUE(WaitFor([&] { return Frames(root / "frames").size() > had; }));
+            }
         }
     }
     // Channels 1-4 of every frame the simulator received.
@@ -307,7 +308,9 @@ TEST_F(StageFrames, SwitchingLooksNeverPutsAThirdLookOnTheWire)
     PlayListEntries.assign(4, PlayListEntry{});
     PlayListCount = 4;
     PlayListEntries[0].index = 0;
-    PlayListEntries[1] = PlayListEntry{1000, 0, 1};
+    PlayListEntries[1].startTime = 1000;
+    PlayListEntries[1].index = 0;
+    PlayListEntries[1].cueFlag = 1;
     PlayListEntries[1].action = ActWaitGo;
     PlayListEntries[2].startTime = 2000;
     PlayListEntries[2].index = 3;

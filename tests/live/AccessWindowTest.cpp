@@ -308,9 +308,10 @@ TEST_F(AccessWindowTest, PlayLevelForbidsTheHardwareAndTheDialogFitsTheScreen)
         for (QWidget *w : shown) {
             EXPECT_TRUE(f.rect().contains(w->geometry())) << w->objectName().toStdString();
             for (QWidget *other : shown)
-                if (other != w)
+                if (other != w) {
                     EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                         << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+                }
         }
         if (const char *dir = std::getenv("BRTV_GRAB_DIR"))
             f.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/access-change.png"));
@@ -328,7 +329,7 @@ struct Gate {
     std::vector<std::string> answers;
     std::function<void()> run;
     // What shows its effect; empty: everything (the fingerprint below).
-    std::function<std::string()> probe;
+    std::function<std::string()> probe = {};
 };
 
 class AccessGateTest : public AccessWindowTest {

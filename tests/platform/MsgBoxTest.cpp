@@ -82,3 +82,59 @@ TEST(MsgBox, ScriptedOpenDialogReportsTheFilterMatchingTheAnswer)
     EXPECT_FALSE(platform::OpenFileDialog("Load", filter, "/a", &index));
     platform::ResetAnswers();
 }
+
+// Not scripted, boxes and file dialogs go to what the program installed and are logged
+// as before; with nothing installed a box takes its default answer and a file dialog is
+// cancelled, both logged.
+TEST(MsgBox, UnscriptedQuestionsGoToTheInstalledDialogs)
+{
+    struct Recorder final : platform::OperatorDialogs {
+        std::vector<std::string> asked;
+        platform::Answer Box(const std::string &caption, const std::string &text, platform::Buttons) override
+        {
+            asked.push_back("box " + caption + "|" + text);
+            return platform::Answer::Yes;
+        }
+        std::optional<std::string> OpenFile(const std::string &title, const std::string &filter,
+                                            const std::string &folder, int *filterIndex) override
+        {
+            asked.push_back("open " + title + "|" + filter + "|" + folder);
+            if (filterIndex)
+                *filterIndex = 2;
+            return "/x/a.d1k";
+        }
+        std::optional<std::string> SaveFile(const std::string &title, const std::string &, const std::string &name) override
+        {
+            asked.push_back("save " + title + "|" + name);
+            return std::nullopt;
+        }
+    } recorder;
+    std::string log = (std::filesystem::temp_directory_path() / ("brtv-ask-" + std::to_string(::getpid()))).string();
+    std::remove(log.c_str());
+    setenv("BRTV_BOX_LOG", log.c_str(), 1);
+    unsetenv("BRTV_ANSWERS");
+    platform::ResetAnswers();
+    platform::SetOperatorDialogs(&recorder);
+    using platform::Answer;
+    using platform::Buttons;
+    EXPECT_EQ(platform::MessageBox("DSP", "Panel was modified\r\nSave ?", Buttons::YesNoCancel), Answer::Yes);
+    int index = 0;
+    EXPECT_EQ(platform::OpenFileDialog("Open", "Show|*.d1k|All|*.*", "/x", &index).value_or(""), "/x/a.d1k");
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(platform::SaveFileDialog("Save", "Show|*.d1k", "b.d1k"));
+    EXPECT_EQ(recorder.asked, (std::vector<std::string>{"box DSP|Panel was modified\r\nSave ?",
+                                                        "open Open|Show|*.d1k|All|*.*|/x", "save Save|b.d1k"}));
+
+    platform::SetOperatorDialogs(nullptr);
+    EXPECT_EQ(platform::MessageBox("C", "q", Buttons::YesNo), Answer::No);
+    EXPECT_EQ(platform::MessageBox("C", "q", Buttons::OkCancel), Answer::Cancel);
+    EXPECT_FALSE(platform::OpenFileDialog("Open", "Show|*.d1k"));
+    platform::InstallScreenDialogs();
+    unsetenv("BRTV_BOX_LOG");
+
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(all.str(), "DSP|Panel was modified\r\nSave ?|Yes\nC|q|No\nC|q|Cancel\nOpen|(file dialog)|Cancel\n");
+    std::remove(log.c_str());
+}

@@ -47,7 +47,8 @@ std::vector<std::uint8_t> OlderProfile(bool withSmooth)
 {
     std::vector<std::uint8_t> d = {'D', 'S', 'L', '0', 3, 7, 0, 0, 0};
     std::uint8_t fn[32] = {FnPan, FnTilt, FnDimmer};
-    d.insert(d.end(), fn, fn + 32);
+    for (std::uint8_t f : fn)
+        d.push_back(f);
     for (int i = 0; i < 32; ++i) {
         d.push_back(0xFF);
         d.push_back(0xFF);

@@ -250,9 +250,10 @@ TEST_F(ObjectPanelTest, PanelFitsAndBadNamesStayOutsideTheFolder)
     for (QWidget *c : children) {
         EXPECT_TRUE(panel->rect().contains(c->geometry())) << c->objectName().toStdString();
         for (QWidget *d : children)
-            if (c != d)
+            if (c != d) {
                 EXPECT_FALSE(c->geometry().intersects(d->geometry()))
                     << c->objectName().toStdString() << " / " << d->objectName().toStdString();
+            }
     }
     EXPECT_LE(Visuf->frameGeometry().width(), 1024);
     EXPECT_LE(Visuf->frameGeometry().height(), 768);

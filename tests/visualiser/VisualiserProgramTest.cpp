@@ -148,7 +148,7 @@ TEST_F(VisualiserProgramTest, PlaceKeptBetweenOpenings)
     const std::string key = "\\Software\\Brantoval\\Positions\\Visuf";
     auto pressF4 = [this] {
         form->activateWindow();
-        QTest::qWaitForWindowActive(form);
+        (void)QTest::qWaitForWindowActive(form);
         QTest::keyClick(form, Qt::Key_F4);
     };
     form->show();

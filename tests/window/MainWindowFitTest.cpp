@@ -393,9 +393,10 @@ TEST_F(MainWindowFitTest, TrackEditorFitsTheScreen)
     EXPECT_TRUE(area.contains(TrackEdit->frameGeometry()));
     EXPECT_EQ(TrackEdit->size(), QSize(418, 301));
     for (QWidget *w : TrackEdit->ui->RightPanel->findChildren<QWidget *>())
-        if (w->isVisible() && !w->isWindow())
+        if (w->isVisible() && !w->isWindow()) {
             EXPECT_TRUE(TrackEdit->rect().contains(QRect(w->mapTo(TrackEdit, QPoint(0, 0)), w->size())))
                 << w->objectName().toStdString();
+        }
 }
 
 } // namespace
@@ -407,9 +408,10 @@ void ExpectChildrenInside(QWidget &w)
 {
     const QRect inside = w.rect();
     for (QWidget *c : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!c->isWindow() && c->isVisibleTo(&w))
+        if (!c->isWindow() && c->isVisibleTo(&w)) {
             EXPECT_TRUE(inside.contains(c->geometry())) << w.objectName().toStdString() << ": "
                                                         << c->objectName().toStdString();
+        }
 }
 
 } // namespace

@@ -214,8 +214,9 @@ protected:
             EXPECT_LE(monitor->widget()->width(), monitor->viewport()->width()) << "Monitor columns cut";
         }
         for (QWidget *g : Groups())
-            if (g->objectName() == QLatin1String("MSPanel"))
+            if (g->objectName() == QLatin1String("MSPanel")) {
                 EXPECT_EQ(Clipped(g), "") << "the docked slots";
+            }
         // The selected panel is whole in its area or a scroll bar reaches the rest; on a
         // screen about 1024 wide the sample panels show whole in their column.
         if (QWidget *panel = ShownPanel()) {
@@ -256,7 +257,7 @@ protected:
         // The window manager frames the window a little later; the window fits itself then.
         const QRect room = area.adjusted(4, 4, -4, -4);
         if (RealScreen())
-            QTest::qWaitFor([&] { return room.contains(PhisMast->frameGeometry()); }, 4000);
+            (void)QTest::qWaitFor([&] { return room.contains(PhisMast->frameGeometry()); }, 4000);
         EXPECT_TRUE(room.contains(PhisMast->frameGeometry())) << FrameText(PhisMast);
         QWidget *grid = PhisMast->findChild<QWidget *>(QStringLiteral("Grid"));
         ASSERT_NE(grid, nullptr);
@@ -359,8 +360,9 @@ protected:
             // (the monitor's columns scroll).
             QWidget *box = editor.PropertiesBox;
             for (QWidget *c : box->findChildren<QWidget *>()) {
-                if (c->isVisible())
+                if (c->isVisible()) {
                     EXPECT_TRUE(box->rect().contains(VisiblePart(c, box))) << c->objectName().toStdString();
+                }
             }
         };
         // The properties of the element with the most fields (the pan/tilt pad) fit their
