@@ -26,6 +26,8 @@ std::uint8_t LoadedSetupVersion = SetupFormatVersion;
 namespace {
 
 const char *const AppCaption = "Brantoval-1024";
+// The configuration holds a header and a few hundred fixture records.
+constexpr std::uint64_t ConfigurationFileLimit = 16u << 20;
 
 // Names of profiles that fixtures still refer to after their profile left the catalogue.
 std::deque<std::string> &OrphanNames()
@@ -609,7 +611,7 @@ bool LoadConfigurationFile()
     };
     bool ok = false;
     try {
-        FileStream s(folder + *name, FileStream::ReadOnly);
+        FileStream s(folder + *name, FileStream::ReadOnly, ConfigurationFileLimit);
         ok = LoadSetup(s, LoadSetupConfig) == 0;
     } catch (const StreamError &) {
         ok = false;
