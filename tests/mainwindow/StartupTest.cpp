@@ -543,16 +543,21 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
             const QImage planBefore = MainForm ? MainForm->PlanBitmap() : QImage();
             const std::size_t logged = Read(log).size();
             CaseWatch watch(name, trap == Trap::Pipe ? file : fs::path());
+            bool ran = true;
             switch (r.entry) {
-            case Entry::Start: ASSERT_TRUE(Start()); break;
-            case Entry::CommandLine: ASSERT_TRUE(Start({"1"}, false, {file.string()})); break;
-            case Entry::Recent: ASSERT_TRUE(Start({"6", "1"})); break;
+            case Entry::Start: ran = Start(); break;
+            case Entry::CommandLine: ran = Start({"1"}, false, {file.string()}); break;
+            // A reader that passed the name by would take the next "1" for a file name.
+            case Entry::Recent: ran = Start({"6", "1", "1"}); break;
             case Entry::Window:
                 platform::QueueAnswers({file.string()});
                 act(r)(file.string());
                 break;
             }
             watch.Stop();
+            while (platform::NextScriptedAnswer()) {
+            }
+            EXPECT_TRUE(ran) << "the program started";
             EXPECT_LT(watch.Seconds(), 1.5);
             EXPECT_LT(watch.Growth(), (r.entry == Entry::Window ? 0 : startGrowth) + (4u << 20));
             const std::string boxes = BoxesSince(log, logged);
@@ -578,7 +583,7 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
                 EXPECT_EQ(::lstat(file.c_str(), &st), 0);
                 fs::remove_all(file);
             }
-            if (r.name == std::string("stage plan") || r.name == std::string("Change Plan Image"))
+            if (MainForm && (r.name == std::string("stage plan") || r.name == std::string("Change Plan Image")))
                 EXPECT_EQ(MainForm->PlanBitmap().size(), r.entry == Entry::Start ? QSize(480, 500) : planBefore.size());
             if (r.entry != Entry::Window) {
                 DestroyProgramWindows();
