@@ -344,10 +344,11 @@ TEST_F(StartupTest, StagePlanBitmapIsWrittenWholeAndNeverReplaced)
 
 namespace {
 // What stands where a reader expects a file.
-enum class Trap { Pipe, Folder, Loop, Zero };
+enum class Trap { Pipe, Folder, Loop, Huge, Zero };
 const char *TrapName(Trap t)
 {
-    return t == Trap::Pipe ? "named pipe" : t == Trap::Folder ? "folder" : t == Trap::Loop ? "symlink loop" : "symlink to /dev/zero";
+    return t == Trap::Pipe ? "named pipe" : t == Trap::Folder ? "folder" : t == Trap::Loop ? "symlink loop"
+           : t == Trap::Huge ? "1.5 GB file" : "symlink to /dev/zero";
 }
 
 void Lay(const fs::path &p, Trap t)
@@ -358,6 +359,10 @@ void Lay(const fs::path &p, Trap t)
     case Trap::Pipe: ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); break;
     case Trap::Folder: fs::create_directory(p); break;
     case Trap::Loop: fs::create_symlink(p.filename(), p); break;
+    case Trap::Huge:   // larger than any file the program reads; it takes no room on disk
+        std::ofstream(p).close();
+        fs::resize_file(p, std::uintmax_t(3) << 29);
+        break;
     case Trap::Zero: fs::create_symlink("/dev/zero", p); break;
     }
 }
@@ -443,8 +448,9 @@ std::string BoxesSince(const std::string &log, std::size_t from)
 // reaches it (the settings, configuration, profile, key file and stage plan at start-up,
 // a show named on the command line or in the recent list, and each window's Load/Open/
 // Import with its file dialog answered), with a named pipe, a folder, a symlink loop and
-// a symlink to /dev/zero in the file's place: each returns within a second with its own
-// message, before the start dialog where one follows, and resident memory stays put.
+// a symlink to /dev/zero in the file's place, or a file larger than any the program reads:
+// each returns within a second with its own message, before the start dialog where one
+// follows, and resident memory stays put.
 TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
 {
     const fs::path bin = root / "bin";
@@ -503,7 +509,7 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
     };
 
     int count = 0;
-    for (Trap trap : {Trap::Pipe, Trap::Folder, Trap::Loop, Trap::Zero}) {
+    for (Trap trap : {Trap::Pipe, Trap::Folder, Trap::Loop, Trap::Huge, Trap::Zero}) {
         // The readers that run in a window share one start.
         bool started = false;
         for (const Reader &r : readers) {
