@@ -15,7 +15,11 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 #include <numeric>
@@ -174,6 +178,24 @@ TEST(BeatDetector, WaveFilesThroughTheCapturePath)
     std::filesystem::copy_file(clicks16, cut);
     std::filesystem::resize_file(cut, 30);
     EXPECT_FALSE(platform::ReadWaveFile(cut, error));
+    // A named pipe in the file's place is refused at once, never waited on (a helper
+    // lets a reader held in open() go after 3 s, so the test ends either way).
+    const std::string pipe = (dir / "pipe.wav").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> answered{false};
+    std::thread letGo([&] {
+        for (int i = 0; i < 1000 && !answered; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (const int fd = i >= 300 ? ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK) : -1; fd >= 0)
+                ::close(fd);
+        }
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::ReadWaveFile(pipe, error));
+    answered = true;
+    letGo.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_EQ(error, "Can't open " + pipe);
 
     // BRTV_WAVE_IN: the file is the only device and plays in real time.
     setenv("BRTV_WAVE_IN", clicks16.c_str(), 1);
