@@ -80,7 +80,8 @@ private:
 // from the open (and kept up to date by writes), so "what is left" costs no system call,
 // and small fields are served from the buffer. Open throws StreamError when the file
 // cannot be opened; for reading it is opened through platform::OpenFileForReading, so
-// only a regular file of at most `readLimit` bytes is taken (the error then says why). Written bytes reach the file at Flush (which reports failure), at a
+// only a regular file of at most `readLimit` bytes is taken (the error then says why).
+// Written bytes reach the file at Flush (which reports failure), at a
 // seek outside the buffer, or at destruction (where a failure can no longer be reported:
 // writers call Flush).
 class FileStream : public BinaryStream {

@@ -131,6 +131,7 @@ ReadStatus ReadFileBounded(const std::string &path, std::uint64_t maxBytes, std:
     if (fd < 0)
         return status;
     // One byte past the size tells a file that grew since it was looked at.
+    maxBytes = std::min<std::uint64_t>(maxBytes, out.max_size() - 1);
     out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, maxBytes) + 1));
     std::size_t got = 0;
     for (;;) {
