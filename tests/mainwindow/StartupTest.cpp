@@ -367,6 +367,14 @@ void Lay(const fs::path &p, Trap t)
     }
 }
 
+// What a case may add to resident memory: a few MB, more where the address sanitizer
+// holds freed memory back (a show that cannot be opened still rebuilds the panels).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t GrowthAllowed = 32u << 20;
+#else
+constexpr std::size_t GrowthAllowed = 4u << 20;
+#endif
+
 std::size_t Resident()
 {
     long pages = 0, resident = 0;
@@ -565,7 +573,7 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
             }
             EXPECT_TRUE(ran) << "the program started";
             EXPECT_LT(watch.Seconds(), 1.5);
-            EXPECT_LT(watch.Growth(), (r.entry == Entry::Window ? 0 : startGrowth) + (4u << 20));
+            EXPECT_LT(watch.Growth(), (r.entry == Entry::Window ? 0 : startGrowth) + GrowthAllowed);
             const std::string boxes = BoxesSince(log, logged);
             if (r.entry == Entry::Window) {
                 // Exactly the reader's box, or none.
