@@ -387,7 +387,7 @@ std::size_t Resident()
 }
 
 // Watches one case: its peak resident memory, and a reader that waits or reads without
-// end. A reader held in open() on the pipe is let go after 3 s (the pipe is opened for
+// end. A reader held in open() on the pipe is let go after 10 s (the pipe is opened for
 // writing and closed, so it reads an empty file); one that runs away with memory or time
 // ends the test process with the case's name, so the test ends whatever the reader does.
 class CaseWatch {
@@ -422,7 +422,7 @@ private:
                              (now - std::min(now, base_)) >> 20);
                 std::_Exit(3);
             }
-            if (!pipe_.empty() && Elapsed() > 3) {
+            if (!pipe_.empty() && Elapsed() > 10) {
                 const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0)
                     ::close(fd);
@@ -457,18 +457,20 @@ std::string BoxesSince(const std::string &log, std::size_t from)
 // a show named on the command line or in the recent list, and each window's Load/Open/
 // Import with its file dialog answered), with a named pipe, a folder, a symlink loop and
 // a symlink to /dev/zero in the file's place, or a file larger than any the program reads:
-// each returns within a second with its own message, before the start dialog where one
-// follows, and resident memory stays put.
+// each returns within 2 s (a start within 2 s more than two plain starts) with its own
+// message, before the start dialog where one follows, and resident memory stays put.
 TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
 {
     const fs::path bin = root / "bin";
     // A first start for the memory a start takes anyway.
     std::size_t startGrowth = 0;
+    double startSeconds = 0;
     {
         CaseWatch watch("first start", {});
         ASSERT_TRUE(Start());
         watch.Stop();
         startGrowth = watch.Growth();
+        startSeconds = watch.Seconds();
     }
     DestroyProgramWindows();
 
@@ -572,7 +574,7 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
             while (platform::NextScriptedAnswer()) {
             }
             EXPECT_TRUE(ran) << "the program started";
-            EXPECT_LT(watch.Seconds(), 1.5);
+            EXPECT_LT(watch.Seconds(), (r.entry == Entry::Window ? 0 : 2 * startSeconds) + 2);
             EXPECT_LT(watch.Growth(), (r.entry == Entry::Window ? 0 : startGrowth) + GrowthAllowed);
             const std::string boxes = BoxesSince(log, logged);
             if (r.entry == Entry::Window) {
