@@ -38,15 +38,12 @@
 #include <QDir>
 #include <QTest>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -300,14 +297,7 @@ TEST_F(SequenceListsWindowTest, FixtureSequenceGoesThroughTheFileIntoAnotherFixt
     std::filesystem::resize_file(huge, std::uintmax_t(3) << 29);
     for (const std::string &trap : {pipe, huge}) {
         const std::size_t logged = BoxLog().size();
-        std::atomic<bool> answered{false};
-        std::thread letGo([&] {
-            for (int i = 0; i < 3000 && !answered; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                if (const int fd = i >= 1000 ? ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK) : -1; fd >= 0)
-                    ::close(fd);
-            }
-        });
+        std::optional<testfiles::PipeReleaser> letGo(std::in_place, pipe, std::chrono::seconds(10));
         const auto asked = std::chrono::steady_clock::now();
         platform::ActOnNextDialog("SeqStCopF", [&trap](QDialog &d) {
             auto &f = static_cast<TSeqStCopF &>(d);
@@ -317,8 +307,7 @@ TEST_F(SequenceListsWindowTest, FixtureSequenceGoesThroughTheFileIntoAnotherFixt
         });
         ui->PasteStSeq->trigger();
         const auto took = std::chrono::steady_clock::now() - asked;
-        answered = true;
-        letGo.join();
+        letGo.reset();
         EXPECT_LT(took, std::chrono::seconds(2)) << trap;
         EXPECT_NE(BoxLog().find("Brantoval-1024|Error reading file|OK", logged), std::string::npos) << trap;
         EXPECT_EQ(DeviceSequenceSceneCount, 2);

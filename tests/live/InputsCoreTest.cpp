@@ -15,11 +15,8 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 #include <thread>
 #include <numeric>
@@ -182,19 +179,12 @@ TEST(BeatDetector, WaveFilesThroughTheCapturePath)
     // lets a reader held in open() go after 3 s, so the test ends either way).
     const std::string pipe = (dir / "pipe.wav").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::atomic<bool> answered{false};
-    std::thread letGo([&] {
-        for (int i = 0; i < 1000 && !answered; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (const int fd = i >= 300 ? ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK) : -1; fd >= 0)
-                ::close(fd);
-        }
-    });
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_FALSE(platform::ReadWaveFile(pipe, error));
-    answered = true;
-    letGo.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    {
+        testfiles::PipeReleaser letGo(pipe, std::chrono::seconds(3));
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(platform::ReadWaveFile(pipe, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    }
     EXPECT_EQ(error, "Can't open " + pipe);
 
     // BRTV_WAVE_IN: the file is the only device and plays in real time.

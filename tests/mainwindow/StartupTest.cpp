@@ -31,10 +31,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -392,9 +392,11 @@ std::size_t Resident()
 // ends the test process with the case's name, so the test ends whatever the reader does.
 class CaseWatch {
 public:
-    CaseWatch(std::string name, fs::path pipe) : name_(std::move(name)), pipe_(std::move(pipe)), base_(Resident())
+    CaseWatch(std::string name, const fs::path &pipe) : name_(std::move(name)), base_(Resident())
     {
         peak_ = base_;
+        if (!pipe.empty())
+            release_.emplace(pipe.string(), std::chrono::seconds(10));
         thread_ = std::thread([this] { Run(); });
     }
     ~CaseWatch() { Stop(); }
@@ -405,6 +407,7 @@ public:
         seconds_ = Elapsed();
         done_ = true;
         thread_.join();
+        release_.reset();
     }
     double Seconds() const { return seconds_; }
     std::size_t Growth() const { return peak_.load() - base_; }
@@ -422,16 +425,11 @@ private:
                              (now - std::min(now, base_)) >> 20);
                 std::_Exit(3);
             }
-            if (!pipe_.empty() && Elapsed() > 10) {
-                const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     std::string name_;
-    fs::path pipe_;
+    std::optional<testfiles::PipeReleaser> release_;
     std::size_t base_;
     std::atomic<std::size_t> peak_{0};
     std::atomic<bool> done_{false};
