@@ -1,4 +1,5 @@
 #include "BinaryStream.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,21 +127,25 @@ void MemoryStream::Seek(std::int64_t pos)
     pos_ = pos;
 }
 
-FileStream::FileStream(const std::string &path, Mode mode)
+FileStream::FileStream(const std::string &path, Mode mode, std::uint64_t readLimit)
 {
-    // A read never waits for a writer: opening a named pipe without one would block, and
-    // only a regular file's bytes are read (anything else reads as empty).
-    fd_ = ::open(path.c_str(),
-                 mode == ReadOnly ? O_RDONLY | O_NONBLOCK | O_CLOEXEC : O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw StreamError("cannot open " + path);
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        ::close(fd_);
-        throw StreamError("cannot open " + path);
+    if (mode == ReadOnly) {
+        platform::ReadStatus status;
+        std::uint64_t size = 0;
+        fd_ = platform::OpenFileForReading(path, readLimit, status, size);
+        if (fd_ < 0)
+            throw StreamError((status == platform::ReadStatus::TooLarge     ? "too large: "
+                               : status == platform::ReadStatus::NotRegular ? "not a file: "
+                                                                            : "cannot open ") +
+                              path);
+        size_ = static_cast<std::int64_t>(size);
+        bufCap_ = std::min<std::size_t>(BufferSize, static_cast<std::size_t>(size_) + 1);
+    } else {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            throw StreamError("cannot open " + path);
+        bufCap_ = BufferSize;
     }
-    size_ = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
-    bufCap_ = mode == ReadOnly ? std::min<std::size_t>(BufferSize, static_cast<std::size_t>(size_) + 1) : BufferSize;
     buf_.reset(new std::uint8_t[bufCap_]);
 }
 

@@ -79,13 +79,17 @@ private:
 // A stream over a file, read and written through a buffer of its own: the size is known
 // from the open (and kept up to date by writes), so "what is left" costs no system call,
 // and small fields are served from the buffer. Open throws StreamError when the file
-// cannot be opened. Written bytes reach the file at Flush (which reports failure), at a
+// cannot be opened; for reading it is opened through platform::OpenFileForReading, so
+// only a regular file of at most `readLimit` bytes is taken (the error then says why).
+// Written bytes reach the file at Flush (which reports failure), at a
 // seek outside the buffer, or at destruction (where a failure can no longer be reported:
 // writers call Flush).
 class FileStream : public BinaryStream {
 public:
     enum Mode { ReadOnly, CreateWrite };
-    FileStream(const std::string &path, Mode mode);
+    // The bound of a read whose reader names none: that of the largest format, the show.
+    static constexpr std::uint64_t DefaultReadLimit = std::uint64_t(1) << 30;
+    FileStream(const std::string &path, Mode mode, std::uint64_t readLimit = DefaultReadLimit);
     ~FileStream() override;
     FileStream(const FileStream &) = delete;
     FileStream &operator=(const FileStream &) = delete;

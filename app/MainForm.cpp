@@ -18,6 +18,7 @@
 #include "WindowSeams.h"
 
 #include "platform/Files.h"
+#include "platform/ImageFile.h"
 #include "platform/Instance.h"
 #include "platform/Joystick.h"
 #include "platform/MsgBox.h"
@@ -282,7 +283,7 @@ void TMainForm::LoadStagePlan()
     auto found = platform::FindFileNoCase(folder, "PlanImg.bmp");
     if (found) {
         QImage img;
-        if (img.load(QString::fromStdString(folder + *found), "BMP"))
+        if (platform::LoadImageFile(folder + *found, img, "BMP"))
             planBitmap_ = img;
     }
     if (planBitmap_.isNull()) {
@@ -310,8 +311,10 @@ void TMainForm::OpenFirstShow()
             std::string file = ShowFileFromArgument(arg);
             if (file.empty())
                 continue;
-            // A file that cannot be read counts as none: the start dialog follows.
-            if (platform::FileExists(file) && OpenNamedShow(file))
+            // A missing file counts as none; one that is there but is no regular file
+            // (a folder, a pipe, a device) is refused with "Can't open SHOW file". Either
+            // way the start dialog follows.
+            if (platform::PathExists(file) && OpenNamedShow(file))
                 opened = true;
         }
         if (opened)
@@ -362,8 +365,9 @@ bool TMainForm::RunStartDialog()
     if (StartChoice >= 6 && StartChoice <= 10) {
         platform::Settings reg;
         std::string path = reg.ReadString(HistoryKey, "File" + std::to_string(StartChoice - 5));
-        // A show that cannot be read brings the start dialog back.
-        if (!path.empty() && platform::FileExists(path))
+        // A show that cannot be read brings the start dialog back (after its message
+        // when the name is there but is no regular file).
+        if (!path.empty() && platform::PathExists(path))
             return OpenNamedShow(path);
         StartChoice = 2;
     }

@@ -28,6 +28,8 @@
 #include <set>
 
 namespace {
+// The key file holds one short record per command.
+constexpr std::uint64_t HotKeyFileLimit = 1u << 20;
 
 // An action's "Tag" (0 when it has none).
 int TagOf(const QAction *a)
@@ -147,7 +149,7 @@ void TMainForm::LoadHotKeys()
         return;
     HotKeyFile file;
     try {
-        FileStream s(folder + *found, FileStream::ReadOnly);
+        FileStream s(folder + *found, FileStream::ReadOnly, HotKeyFileLimit);
         file = ReadHotKeyFile(s);
     } catch (const StreamError &) {
         return;

@@ -448,7 +448,7 @@ void TMainForm::File1Click(int index)
     if (index < 0 || index >= RecentFileCount)
         return;
     const std::string path = items[index]->data().toByteArray().toStdString();
-    if (path.empty() || !platform::FileExists(path))
+    if (path.empty() || !platform::PathExists(path))
         return;
     OpenNamedShow(path);
 }

@@ -22,6 +22,7 @@
 #include "fixtures/TPanelWidgets.h"
 
 #include "platform/Files.h"
+#include "platform/ImageFile.h"
 #include "platform/MsgBox.h"
 
 #include <QAction>
@@ -281,7 +282,7 @@ void TMainForm::PlanResize()
 bool TMainForm::LoadPlanBitmap(const std::string &path)
 {
     QImage img;
-    if (!img.load(QString::fromStdString(path)) || img.isNull())
+    if (!platform::LoadImageFile(path, img))
         return false;
     planBitmap_ = img;
     ui->WallImage->resize(planBitmap_.size());
@@ -297,7 +298,7 @@ void TMainForm::EditPlan1Click()
     if (!chosen)
         return;
     QImage img;
-    if (!img.load(QString::fromStdString(*chosen)) || img.isNull())
+    if (!platform::LoadImageFile(*chosen, img))
         return;
     // The picture itself is kept beside the program, written from the loaded bitmap.
     const std::string kept = platform::ProgramFolder() + "PlanImg.bmp";

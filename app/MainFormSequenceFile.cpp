@@ -69,11 +69,16 @@ void SaveChosen(const char *title, const char *filter, const char *extension,
         WriteThroughWriter(NameCutAtFirstPoint(*chosen, extension), write);
 }
 
+// A sequence file holds at most 16384 scene records of 1052 bytes; a scene file one record
+// of at most 64 KB of levels.
+constexpr std::uint64_t SequenceFileLimit = 32u << 20;
+constexpr std::uint64_t SceneFileLimit = 1u << 20;
+
 // The file opened for reading, or "Error reading file" and nothing.
-std::unique_ptr<FileStream> OpenForReading(const std::string &path)
+std::unique_ptr<FileStream> OpenForReading(const std::string &path, std::uint64_t limit)
 {
     try {
-        return std::make_unique<FileStream>(path, FileStream::ReadOnly);
+        return std::make_unique<FileStream>(path, FileStream::ReadOnly, limit);
     } catch (const StreamError &) {
         ReadError();
         return nullptr;
@@ -119,7 +124,7 @@ void TMainForm::LoadSeqClick()
 // sequence after the current one.
 void TMainForm::LoadSequenceFrom(const std::string &path)
 {
-    std::unique_ptr<FileStream> file = OpenForReading(path);
+    std::unique_ptr<FileStream> file = OpenForReading(path, SequenceFileLimit);
     if (!file || SequenceCount >= MaxSequences)
         return;
     StagedSequence staged;
@@ -166,7 +171,7 @@ void TMainForm::LoadSceneClick()
     auto chosen = platform::OpenFileDialog("Load Scene File", SceneFilter, StartFolder);
     if (!chosen)
         return;
-    std::unique_ptr<FileStream> file = OpenForReading(NameCutAtFirstPoint(*chosen, ".scn"));
+    std::unique_ptr<FileStream> file = OpenForReading(NameCutAtFirstPoint(*chosen, ".scn"), SceneFileLimit);
     SequenceRecord *seq = CurrentSequenceRecord();
     if (!file || !seq || SceneTableFull(*seq))
         return;

@@ -30,6 +30,8 @@ std::uint8_t LoadedSetupVersion = SetupFormatVersion;
 namespace {
 
 const char *const AppCaption = "Brantoval-1024";
+// The configuration holds a header and a few hundred fixture records.
+constexpr std::uint64_t ConfigurationFileLimit = 16u << 20;
 
 // Names of profiles that fixtures still refer to after their profile left the catalogue.
 std::deque<std::string> &OrphanNames()
@@ -650,7 +652,7 @@ bool LoadConfigurationFile()
         return true;
     bool ok = false;
     try {
-        FileStream s(folder + *name, FileStream::ReadOnly);
+        FileStream s(folder + *name, FileStream::ReadOnly, ConfigurationFileLimit);
         // A fixture dropped here would be missing from the file the next write makes: the
         // file as read is copied first, once per read. When the copy cannot be made, its
         // bytes stay here and every write of the file waits for it.

@@ -56,10 +56,13 @@ void WritePlayList(BinaryStream &stream)
     }
 }
 
+// A play list holds a few thousand lines of short names at most.
+constexpr std::uint64_t PlayListFileLimit = 16u << 20;
+
 bool LoadPlayListFile(const std::string &path)
 {
     try {
-        FileStream file(path, FileStream::ReadOnly);
+        FileStream file(path, FileStream::ReadOnly, PlayListFileLimit);
         return ReadPlayList(file, file.Size());
     } catch (const StreamError &) {
         platform::ShowMessage("HLVR", "Program List Data Error");

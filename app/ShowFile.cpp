@@ -706,6 +706,9 @@ bool LoadShowFromStream(BinaryStream &stream)
     return true;
 }
 
+// A show's largest part is its scenes (1052 bytes each); shows run to tens of megabytes.
+constexpr std::uint64_t ShowFileLimit = std::uint64_t(1) << 30;
+
 bool ReadShowFile(const std::string &path)
 {
     std::error_code ec;
@@ -714,7 +717,7 @@ bool ReadShowFile(const std::string &path)
         full = path;
     std::unique_ptr<FileStream> file;
     try {
-        file = std::make_unique<FileStream>(full, FileStream::ReadOnly);
+        file = std::make_unique<FileStream>(full, FileStream::ReadOnly, ShowFileLimit);
     } catch (const StreamError &) {
         platform::ShowMessage(path, "Can't open SHOW file");
         return false;

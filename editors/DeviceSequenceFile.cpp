@@ -14,6 +14,8 @@
 namespace {
 
 const char *const AppCaption = "Brantoval-1024";
+// A device sequence holds at most 32 channel values for each of its scenes.
+constexpr std::uint64_t DeviceSequenceFileLimit = 16u << 20;
 
 bool HasExtension(const std::string &path)
 {
@@ -94,7 +96,7 @@ bool LoadDeviceSequenceFile(const std::string &path)
     DeviceSequenceData d;
     bool ok = false;
     try {
-        FileStream s(path, FileStream::ReadOnly);
+        FileStream s(path, FileStream::ReadOnly, DeviceSequenceFileLimit);
         ok = ReadDeviceSequence(s, d);
     } catch (const StreamError &) {
         ok = false;

@@ -30,13 +30,16 @@ void DmxRecordWriter::Finish(std::int32_t clock)
     file_.reset();
 }
 
+// A recording stops at 16384 changes of 516 bytes.
+constexpr std::uint64_t RecordFileLimit = 16u << 20;
+
 std::vector<RecordedPair> ReadRecordedPairs(const std::string &path)
 {
     std::vector<RecordedPair> pairs;
     if (!platform::FileExists(path))
         return pairs;
     try {
-        FileStream in(path, FileStream::ReadOnly);
+        FileStream in(path, FileStream::ReadOnly, RecordFileLimit);
         while (in.Remaining() >= RecordPairSize) {
             RecordedPair p;
             in.Read(p.state.data(), p.state.size());

@@ -7,6 +7,9 @@
 
 static_assert(std::tuple_size_v<FlashImageFile::Block> == ImageBlockSize);
 
+// Far more records than the interface's memory takes.
+constexpr std::uint64_t StandAloneImageLimit = 64u << 20;
+
 FlashImageFile::FlashImageFile() = default;
 FlashImageFile::~FlashImageFile() = default;
 
@@ -17,7 +20,7 @@ bool FlashImageFile::Open(const std::string &path)
     if (blocks_ <= 0)
         return false;
     try {
-        stream_ = std::make_unique<FileStream>(path, FileStream::ReadOnly);
+        stream_ = std::make_unique<FileStream>(path, FileStream::ReadOnly, StandAloneImageLimit);
     } catch (const StreamError &) {
         stream_.reset();
     }

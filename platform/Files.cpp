@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,91 @@ bool FileExists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathExists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int OpenFileForReading(const std::string &path, std::uint64_t maxBytes, ReadStatus &status, std::uint64_t &size)
+{
+    size = 0;
+    // O_NONBLOCK: opening a named pipe never waits for a writer; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        status = errno == EACCES || errno == EPERM ? ReadStatus::Unreadable
+                 : errno == EISDIR || errno == ENXIO || errno == ENODEV ? ReadStatus::NotRegular
+                                                                        : ReadStatus::Missing;
+        return -1;
+    }
+    // Callers that name the system's reason find one that fits.
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        status = ReadStatus::Unreadable;
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        status = ReadStatus::NotRegular;
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        status = ReadStatus::TooLarge;
+        error = EFBIG;
+    } else {
+        // Reads of a regular file wait for the disk only; the flag is dropped all the same.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        status = ReadStatus::Ok;
+        size = static_cast<std::uint64_t>(st.st_size);
+        return fd;
+    }
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+ReadStatus ReadFileBounded(const std::string &path, std::uint64_t maxBytes, std::string &out)
+{
+    out.clear();
+    ReadStatus status;
+    std::uint64_t size = 0;
+    const int fd = OpenFileForReading(path, maxBytes, status, size);
+    if (fd < 0)
+        return status;
+    // One byte past the size tells a file that grew since it was looked at.
+    maxBytes = std::min<std::uint64_t>(maxBytes, out.max_size() - 1);
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, maxBytes) + 1));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (got > maxBytes) {
+                status = ReadStatus::TooLarge;
+                errno = EFBIG;
+                break;
+            }
+            out.resize(std::min<std::size_t>(got * 2 + 4096, static_cast<std::size_t>(maxBytes) + 1));
+        }
+        const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            status = ReadStatus::Unreadable;
+            break;
+        }
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    const int error = errno;
+    ::close(fd);
+    if (status != ReadStatus::Ok) {
+        errno = error;
+        out.clear();
+        out.shrink_to_fit();
+        return status;
+    }
+    out.resize(got);
+    return status;
 }
 
 bool DirectoryExists(const std::string &path)

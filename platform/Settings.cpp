@@ -11,10 +11,14 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace platform {
+
+namespace {
+// The settings file holds a few hundred short values.
+constexpr std::uint64_t SettingsFileLimit = 4u << 20;
+} // namespace
 
 std::string SettingsFolder()
 {
@@ -60,22 +64,28 @@ struct Settings::Impl {
         damaged = false;
         keepFailed = false;
         held = false;
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0)
+        std::string text;
+        const ReadStatus status = ReadFileBounded(path, SettingsFileLimit, text);
+        if (status == ReadStatus::Missing && !PathExists(path))
             return;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const bool read = in.is_open() && !in.bad();
+        if (status == ReadStatus::NotRegular || status == ReadStatus::TooLarge || status == ReadStatus::Missing) {
+            // A pipe, a folder, a device, a link that leads nowhere or a file far larger
+            // than settings ever are: moved aside untouched, so that nothing waits on it
+            // and the next write makes a new file; the defaults are used meanwhile.
+            damaged = true;
+            keepFailed = ::rename(path.c_str(), (path + ".bad").c_str()) != 0;
+            return;
+        }
+        const bool read = status == ReadStatus::Ok;
         bool whole = false;
-        keys = ParseSettingsText(text.str(), whole);
+        keys = ParseSettingsText(text, whole);
         if (read && whole)
             return;
         // Every byte of what could not be read is kept beside before anything is written.
         damaged = true;
         keepFailed = !read || !WriteFileAtomically(path + ".bad", [&](const std::string &temp) {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << text.str();
+            out << text;
             out.flush();
             return out.good();
         });

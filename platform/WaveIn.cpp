@@ -1,10 +1,10 @@
 #include "WaveIn.h"
+#include "Files.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
@@ -141,15 +141,17 @@ void UseSystemWaveInDevices()
     Source().fake.reset();
 }
 
+// About twelve minutes of CD sound: more than a beat test ever plays.
+constexpr std::uint64_t WaveFileLimit = 128u << 20;
+
 std::optional<WaveData> ReadWaveFile(const std::string &path, std::string &error)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::string all;
+    if (ReadFileBounded(path, WaveFileLimit, all) != ReadStatus::Ok) {
         error = "Can't open " + path;
         return std::nullopt;
     }
-    const QByteArray all = file.readAll();
-    const auto *p = reinterpret_cast<const std::uint8_t *>(all.constData());
+    const auto *p = reinterpret_cast<const std::uint8_t *>(all.data());
     const std::size_t size = static_cast<std::size_t>(all.size());
     if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
         error = "Not a WAV file";

@@ -20,7 +20,6 @@
 #include "platform/Files.h"
 #include "platform/MsgBox.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QShortcut>
@@ -42,13 +41,19 @@ std::string ObjectsFolder()
     return platform::ProgramFolder() + "3dobj";
 }
 
-QByteArray ReadAll(const std::string &path)
+// A scene holds at most 32767 vertices and triangles: object, library and 3DS files far
+// larger than that carry nothing more that is taken.
+constexpr std::uint64_t ObjectFileLimit = 64u << 20;
+
+// The file's bytes; empty when it is not a regular file within the bound.
+std::string ReadAll(const std::string &path)
 {
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    std::string bytes;
+    platform::ReadFileBounded(path, ObjectFileLimit, bytes);
+    return bytes;
 }
 
-std::vector<std::uint8_t> Bytes(const QByteArray &data)
+std::vector<std::uint8_t> Bytes(const std::string &data)
 {
     return std::vector<std::uint8_t>(data.begin(), data.end());
 }
@@ -141,8 +146,7 @@ void TVisuf::Load3DobjClick()
     Timer->stop();
     bool added = false;
     if (filter == 2) {
-        const QByteArray text = ReadAll(*path);
-        const Library3dxResult r = Read3dx(text.toStdString(), Objects3D());
+        const Library3dxResult r = Read3dx(ReadAll(*path), Objects3D());
         if (r.badVertices > 0)
             platform::ShowMessage(AppCaption, "Incorrect Nodes section");
         added = r.added;
@@ -162,20 +166,13 @@ void TVisuf::Imp3dClick()
     const auto path = platform::OpenFileDialog("Import 3DS", "3DS file|*.3ds", ObjectsFolder());
     if (!path)
         return;
-    QFile file(QString::fromStdString(*path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::string bytes;
+    if (platform::ReadFileBounded(*path, ObjectFileLimit, bytes) != platform::ReadStatus::Ok) {
         platform::ShowMessage(AppCaption, "Can't open " + *path);
         return;
     }
-    // The file is walked in place where it can be mapped.
-    QByteArray copy;
-    const std::uint8_t *data = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    std::size_t size = std::size_t(file.size());
-    if (!data) {
-        copy = file.readAll();
-        data = reinterpret_cast<const std::uint8_t *>(copy.constData());
-        size = std::size_t(copy.size());
-    }
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    const std::size_t size = bytes.size();
     Timer->stop();
     Object3DRecord o;
     o.mesh = std::make_unique<Mesh>();

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace testfiles {
@@ -31,5 +35,36 @@ inline std::filesystem::path FreshFolder(const std::string &prefix)
     fs::create_directories(p);
     return p;
 }
+
+// While it lives, lets a reader held in open() on the named pipe `path` go once `after`
+// has passed (the pipe is opened for writing and closed, so the reader sees an empty
+// file): a test of a reader that must never wait on a pipe ends even when it does.
+class PipeReleaser {
+public:
+    PipeReleaser(std::string path, std::chrono::milliseconds after)
+        : thread_([this, path = std::move(path), after] {
+              const auto from = std::chrono::steady_clock::now();
+              while (!done_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  if (std::chrono::steady_clock::now() - from < after)
+                      continue;
+                  if (const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                      ::close(fd);
+              }
+          })
+    {
+    }
+    ~PipeReleaser()
+    {
+        done_ = true;
+        thread_.join();
+    }
+    PipeReleaser(const PipeReleaser &) = delete;
+    PipeReleaser &operator=(const PipeReleaser &) = delete;
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 } // namespace testfiles

@@ -38,8 +38,12 @@
 #include <QDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -283,6 +287,31 @@ TEST_F(SequenceListsWindowTest, FixtureSequenceGoesThroughTheFileIntoAnotherFixt
     Tick();
     for (int j = 0; j < 3; ++j)
         EXPECT_EQ(DmxOutFrame[16 + j], Scene(0, 0).levels[j]) << j;
+
+    // A named pipe or a file far larger than any device sequence in the file's place is
+    // refused at once with the reader's message, and the clipboard stays (a helper lets a
+    // reader held in open() go after 10 s, so the test ends either way).
+    const std::string pipe = (root / "pipe.sqd").string(), huge = (root / "huge.sqd").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, std::uintmax_t(3) << 29);
+    for (const std::string &trap : {pipe, huge}) {
+        const std::size_t logged = BoxLog().size();
+        std::optional<testfiles::PipeReleaser> letGo(std::in_place, pipe, std::chrono::seconds(10));
+        const auto asked = std::chrono::steady_clock::now();
+        platform::ActOnNextDialog("SeqStCopF", [&trap](QDialog &d) {
+            auto &f = static_cast<TSeqStCopF &>(d);
+            platform::QueueAnswers({trap});
+            QTest::mouseClick(f.ui->FileButton, Qt::LeftButton);
+            QTest::mouseClick(f.ui->Cancel, Qt::LeftButton);
+        });
+        ui->PasteStSeq->trigger();
+        const auto took = std::chrono::steady_clock::now() - asked;
+        letGo.reset();
+        EXPECT_LT(took, std::chrono::seconds(2)) << trap;
+        EXPECT_NE(BoxLog().find("Brantoval-1024|Error reading file|OK", logged), std::string::npos) << trap;
+        EXPECT_EQ(DeviceSequenceSceneCount, 2);
+    }
 }
 
 TEST_F(SequenceListsWindowTest, ListSelectsRenamesMovesAndFillsPlayerSlots)

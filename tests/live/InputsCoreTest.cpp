@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <filesystem>
 #include <thread>
 #include <numeric>
@@ -174,6 +175,17 @@ TEST(BeatDetector, WaveFilesThroughTheCapturePath)
     std::filesystem::copy_file(clicks16, cut);
     std::filesystem::resize_file(cut, 30);
     EXPECT_FALSE(platform::ReadWaveFile(cut, error));
+    // A named pipe in the file's place is refused at once, never waited on (a helper
+    // lets a reader held in open() go after 3 s, so the test ends either way).
+    const std::string pipe = (dir / "pipe.wav").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    {
+        testfiles::PipeReleaser letGo(pipe, std::chrono::seconds(3));
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_FALSE(platform::ReadWaveFile(pipe, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(error, "Can't open " + pipe);
 
     // BRTV_WAVE_IN: the file is the only device and plays in real time.
     setenv("BRTV_WAVE_IN", clicks16.c_str(), 1);

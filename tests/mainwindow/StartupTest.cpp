@@ -9,7 +9,11 @@
 #include "app/BinaryStream.h"
 #include "app/ShowModel.h"
 #include "fixtures/SetupFile.h"
+#include "live/TProgramForm.h"
+#include "visualiser/TVisuf.h"
 #include "ui_MainForm.h"
+#include "ui_ProgramForm.h"
+#include "ui_Visuf.h"
 
 #include "platform/Files.h"
 #include "platform/Messages.h"
@@ -17,15 +21,24 @@
 #include "platform/Settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include "common/ProgramFolder.h"
 #include "common/SmallDisk.h"
 #include "common/TestFiles.h"
@@ -70,14 +83,17 @@ protected:
     }
     // Without `exact`, "Yes" goes first: there is no interface library in the program
     // folder, so the demo-mode question comes before the start dialog.
-    bool Start(std::vector<std::string> answers = {"1"}, bool exact = false)
+    bool Start(std::vector<std::string> answers = {"1"}, bool exact = false, std::vector<std::string> args = {})
     {
         if (!exact)
             answers.insert(answers.begin(), "Yes");
         platform::QueueAnswers(answers);
-        char arg0[] = "brantoval";
-        char *argv[] = {arg0, nullptr};
-        return CreateProgramWindows(1, argv);
+        args.insert(args.begin(), "brantoval");
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return CreateProgramWindows(static_cast<int>(args.size()), argv.data());
     }
     fs::path root;
     std::string log;
@@ -382,4 +398,271 @@ TEST_F(StartupTest, StagePlanBitmapIsWrittenWholeAndNeverReplaced)
     ASSERT_TRUE(Start());
     EXPECT_EQ(Read(plan), "BM cut short");
     EXPECT_EQ(std::count(written.begin(), written.end(), plan.string()), 0);
+}
+
+namespace {
+// What stands where a reader expects a file.
+enum class Trap { Pipe, Folder, Loop, Huge, Zero };
+const char *TrapName(Trap t)
+{
+    return t == Trap::Pipe ? "named pipe" : t == Trap::Folder ? "folder" : t == Trap::Loop ? "symlink loop"
+           : t == Trap::Huge ? "1.5 GB file" : "symlink to /dev/zero";
+}
+
+void Lay(const fs::path &p, Trap t)
+{
+    fs::create_directories(p.parent_path());
+    fs::remove_all(p);
+    switch (t) {
+    case Trap::Pipe: ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); break;
+    case Trap::Folder: fs::create_directory(p); break;
+    case Trap::Loop: fs::create_symlink(p.filename(), p); break;
+    case Trap::Huge:   // larger than any file the program reads; it takes no room on disk
+        std::ofstream(p).close();
+        fs::resize_file(p, std::uintmax_t(3) << 29);
+        break;
+    case Trap::Zero: fs::create_symlink("/dev/zero", p); break;
+    }
+}
+
+// What a case may add to resident memory: a few MB, more where the address sanitizer
+// holds freed memory back (a show that cannot be opened still rebuilds the panels).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t GrowthAllowed = 32u << 20;
+#else
+constexpr std::size_t GrowthAllowed = 4u << 20;
+#endif
+
+std::size_t Resident()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Watches one case: its peak resident memory, and a reader that waits or reads without
+// end. A reader held in open() on the pipe is let go after 10 s (the pipe is opened for
+// writing and closed, so it reads an empty file); one that runs away with memory or time
+// ends the test process with the case's name, so the test ends whatever the reader does.
+class CaseWatch {
+public:
+    CaseWatch(std::string name, const fs::path &pipe) : name_(std::move(name)), base_(Resident())
+    {
+        peak_ = base_;
+        if (!pipe.empty())
+            release_.emplace(pipe.string(), std::chrono::seconds(10));
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~CaseWatch() { Stop(); }
+    void Stop()
+    {
+        if (!thread_.joinable())
+            return;
+        seconds_ = Elapsed();
+        done_ = true;
+        thread_.join();
+        release_.reset();
+    }
+    double Seconds() const { return seconds_; }
+    std::size_t Growth() const { return peak_.load() - base_; }
+
+private:
+    double Elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count(); }
+    void Run()
+    {
+        while (!done_) {
+            const std::size_t now = Resident();
+            if (now > peak_)
+                peak_ = now;
+            if (now > base_ + (512u << 20) || Elapsed() > 60) {
+                std::fprintf(stderr, "%s: the reader ran away (%.1f s, %zu MB more)\n", name_.c_str(), Elapsed(),
+                             (now - std::min(now, base_)) >> 20);
+                std::_Exit(3);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::string name_;
+    std::optional<testfiles::PipeReleaser> release_;
+    std::size_t base_;
+    std::atomic<std::size_t> peak_{0};
+    std::atomic<bool> done_{false};
+    std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+    double seconds_ = 0;
+    std::thread thread_;
+};
+
+// The boxes logged after `from`, the file dialogs left out.
+std::string BoxesSince(const std::string &log, std::size_t from)
+{
+    std::istringstream lines(Read(log).substr(from));
+    std::string line, boxes;
+    while (std::getline(lines, line))
+        if (line.find("|(file dialog)|") == std::string::npos)
+            boxes += line + "\n";
+    return boxes;
+}
+} // namespace
+
+// Every reader of a file whose path comes from outside, driven the way the operator
+// reaches it (the settings, configuration, profile, key file and stage plan at start-up,
+// a show named on the command line or in the recent list, and each window's Load/Open/
+// Import with its file dialog answered), with a named pipe, a folder, a symlink loop and
+// a symlink to /dev/zero in the file's place, or a file larger than any the program reads:
+// each returns within 2 s (a start within 2 s more than two plain starts) with its own
+// message, before the start dialog where one follows, and resident memory stays put.
+TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
+{
+    const fs::path bin = root / "bin";
+    // A first start for the memory a start takes anyway.
+    std::size_t startGrowth = 0;
+    double startSeconds = 0;
+    {
+        CaseWatch watch("first start", {});
+        ASSERT_TRUE(Start());
+        watch.Stop();
+        startGrowth = watch.Growth();
+        startSeconds = watch.Seconds();
+    }
+    DestroyProgramWindows();
+
+    enum class Entry { Start, CommandLine, Recent, Window };
+    struct Reader {
+        const char *name;
+        Entry entry;
+        fs::path file;
+        // The box that must be logged ("{}" stands for the path); empty: no box at all.
+        std::string box;
+        std::function<void(const std::string &)> act;   // Window readers
+    };
+    auto trigger = [](QAction *a) { return [a](const std::string &) { a->trigger(); }; };
+    const std::vector<Reader> readers = {
+        {"settings", Entry::Start, {}, "", nullptr},
+        {"configuration", Entry::Start, bin / "brantoval.cfg", "Brantoval-1024|Error reading configuration file|OK", nullptr},
+        {"profile", Entry::Start, bin / "Devices" / "trap.dsp", "Brantoval-1024|Not DSP Format !!!|OK", nullptr},
+        {"key file", Entry::Start, bin / "Brantoval.key", "", nullptr},
+        {"stage plan", Entry::Start, bin / "PlanImg.bmp", "", nullptr},
+        {"show on the command line", Entry::CommandLine, root / "trap.d1k", "{}|Can't open SHOW file|OK", nullptr},
+        {"recent show", Entry::Recent, root / "recent.d1k", "{}|Can't open SHOW file|OK", nullptr},
+        {"Load SHOW", Entry::Window, root / "open.d1k", "{}|Can't open SHOW file|OK", nullptr},
+        {"Load Sequence", Entry::Window, root / "trap.sqn", "Brantoval-1024|Error reading file|OK", nullptr},
+        {"Load Scene", Entry::Window, root / "trap.scn", "Brantoval-1024|Error reading file|OK", nullptr},
+        {"play list", Entry::Window, root / "trap.pgl", "HLVR|Program List Data Error|OK", nullptr},
+        {"Change Plan Image", Entry::Window, root / "plan.bmp", "", nullptr},
+        {"3D object", Entry::Window, root / "trap.cr3", "Brantoval-1024|No 3D object read from {}|OK", nullptr},
+        {"3D library", Entry::Window, root / "trap.3dx", "Brantoval-1024|No 3D object read from {}|OK", nullptr},
+        {"3DS import", Entry::Window, root / "trap.3ds", "Brantoval-1024|Can't open {}|OK", nullptr},
+    };
+    auto act = [&](const Reader &r) -> std::function<void(const std::string &)> {
+        const std::string name = r.name;
+        if (name == "Load SHOW")
+            return trigger(MainForm->ui->LoadShow);
+        if (name == "Load Sequence")
+            return trigger(MainForm->ui->LoadSeq);
+        if (name == "Load Scene")
+            return trigger(MainForm->ui->LoadScene);
+        if (name == "play list")
+            return [](const std::string &) { ProgramForm->ui->Open->click(); };
+        if (name == "Change Plan Image")
+            return trigger(MainForm->findChild<QAction *>(QStringLiteral("EditPlan1")));
+        if (name == "3DS import")
+            return [](const std::string &) { Visuf->ui->Imp3d->click(); };
+        return [](const std::string &) { Visuf->ui->Load3Dobj->click(); };
+    };
+
+    int count = 0;
+    for (Trap trap : {Trap::Pipe, Trap::Folder, Trap::Loop, Trap::Huge, Trap::Zero}) {
+        // The readers that run in a window share one start.
+        bool started = false;
+        for (const Reader &r : readers) {
+            const std::string name = std::string(r.name) + " as a " + TrapName(trap);
+            SCOPED_TRACE(name);
+            fs::path file = r.file;
+            if (r.entry == Entry::Start && file.empty()) {
+                // A settings folder of its own, read afresh at this start.
+                const fs::path cfg = root / ("cfg-" + std::to_string(++count));
+                setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+                file = cfg / "Brantoval" / "settings.ini";
+            }
+            if (r.entry == Entry::Recent) {
+                platform::Settings reg;
+                reg.WriteString(HistoryKey, "File1", file.string());
+                reg.Flush();
+            }
+            if (r.entry != Entry::Window && started) {
+                DestroyProgramWindows();
+                started = false;
+            }
+            if (r.entry == Entry::Window && !started) {
+                ASSERT_TRUE(Start());
+                started = true;
+            }
+            if (std::string(r.name).compare(0, 2, "3D") == 0 && !Visuf) {
+                // The visualiser with its "3D objects" panel (Load SHOW closed it).
+                MainForm->ui->Emulator->trigger();
+                QApplication::processEvents();
+                ASSERT_NE(Visuf, nullptr);
+                Visuf->ui->Objects3D->trigger();
+            }
+            Lay(file, trap);
+            std::string box = r.box;
+            if (const auto at = box.find("{}"); at != std::string::npos)
+                box.replace(at, 2, file.string());
+            const QImage planBefore = MainForm ? MainForm->PlanBitmap() : QImage();
+            const std::size_t logged = Read(log).size();
+            CaseWatch watch(name, trap == Trap::Pipe ? file : fs::path());
+            bool ran = true;
+            switch (r.entry) {
+            case Entry::Start: ran = Start(); break;
+            case Entry::CommandLine: ran = Start({"1"}, false, {file.string()}); break;
+            // A reader that passed the name by would take the next "1" for a file name.
+            case Entry::Recent: ran = Start({"6", "1", "1"}); break;
+            case Entry::Window:
+                platform::QueueAnswers({file.string()});
+                act(r)(file.string());
+                break;
+            }
+            watch.Stop();
+            while (platform::NextScriptedAnswer()) {
+            }
+            EXPECT_TRUE(ran) << "the program started";
+            EXPECT_LT(watch.Seconds(), (r.entry == Entry::Window ? 0 : 2 * startSeconds) + 2);
+            EXPECT_LT(watch.Growth(), (r.entry == Entry::Window ? 0 : startGrowth) + GrowthAllowed);
+            const std::string boxes = BoxesSince(log, logged);
+            if (r.entry == Entry::Window) {
+                // Exactly the reader's box, or none.
+                EXPECT_EQ(boxes, box.empty() ? std::string() : box + "\n");
+            } else if (!box.empty() && !(r.entry == Entry::Start && trap == Trap::Folder && r.file.extension() == ".dsp")) {
+                // A folder is no profile: the catalogue passes it by.
+                const auto at = boxes.find(box);
+                EXPECT_NE(at, std::string::npos) << boxes;
+                if (r.entry != Entry::Start)   // the start dialog that makes a new show
+                    EXPECT_LT(at, boxes.find("|(dialog)|1\n")) << "told before the start dialog: " << boxes;
+            }
+            struct stat st;
+            if (r.name == std::string("settings")) {
+                // Moved aside as it was; the next write makes a new file.
+                EXPECT_EQ(::lstat((file.string() + ".bad").c_str(), &st), 0);
+                EXPECT_NE(::lstat(file.c_str(), &st), 0);
+                setenv("XDG_CONFIG_HOME", (root / "cfg").c_str(), 1);
+                fs::remove_all(file.string() + ".bad");
+            } else {
+                // Every other reader leaves what it was given alone.
+                EXPECT_EQ(::lstat(file.c_str(), &st), 0);
+                fs::remove_all(file);
+            }
+            if (MainForm && (r.name == std::string("stage plan") || r.name == std::string("Change Plan Image")))
+                EXPECT_EQ(MainForm->PlanBitmap().size(), r.entry == Entry::Start ? QSize(480, 500) : planBefore.size());
+            if (r.entry != Entry::Window) {
+                DestroyProgramWindows();
+                fs::remove(bin / "brantoval.cfg.bad");
+            }
+        }
+        if (started)
+            DestroyProgramWindows();
+    }
 }

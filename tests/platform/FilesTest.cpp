@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include "common/TestFiles.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,5 +118,52 @@ TEST(Files, AtomicWriterRemovesLeftoversOfEndedWritersOnly)
     EXPECT_TRUE(fs::exists(otherTarget));
     EXPECT_TRUE(fs::exists(notOurs));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+    fs::remove_all(dir);
+}
+
+// The one reader: bytes come back exactly up to the bound; anything but a regular file
+// within it is refused without waiting, with its kind and a system reason that fits.
+TEST(Files, BoundedReaderTakesOnlyRegularFilesWithinTheBound)
+{
+    const fs::path dir = TempFolder("bounded");
+    const std::string bytes("\0\x01\xff\r\nDSL0", 9);
+    Write(dir / "exact", bytes);
+    std::string out = "old";
+    EXPECT_EQ(platform::ReadFileBounded((dir / "exact").string(), bytes.size(), out), platform::ReadStatus::Ok);
+    EXPECT_EQ(out, bytes);
+    Write(dir / "empty", "");
+    EXPECT_EQ(platform::ReadFileBounded((dir / "empty").string(), 0, out), platform::ReadStatus::Ok);
+    EXPECT_EQ(out, "");
+
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("loop", dir / "loop");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    const struct {
+        const char *name;
+        platform::ReadStatus status;
+        int error;
+    } refused[] = {{"exact", platform::ReadStatus::TooLarge, EFBIG},   // one byte over
+                   {"pipe", platform::ReadStatus::NotRegular, EINVAL},
+                   {"folder", platform::ReadStatus::NotRegular, EISDIR},
+                   {"zero", platform::ReadStatus::NotRegular, EINVAL},
+                   {"loop", platform::ReadStatus::Missing, ELOOP},
+                   {"none", platform::ReadStatus::Missing, ENOENT}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        out = "old";
+        errno = 0;
+        EXPECT_EQ(platform::ReadFileBounded((dir / r.name).string(), bytes.size() - 1, out), r.status);
+        EXPECT_EQ(errno, r.error);
+        EXPECT_EQ(out, "");
+        platform::ReadStatus status;
+        std::uint64_t size = 1;
+        EXPECT_EQ(platform::OpenFileForReading((dir / r.name).string(), bytes.size() - 1, status, size), -1);
+        EXPECT_EQ(status, r.status);
+        EXPECT_EQ(size, 0u);
+    }
+    EXPECT_TRUE(platform::PathExists((dir / "loop").string()));
+    EXPECT_FALSE(platform::FileExists((dir / "loop").string()));
+    EXPECT_FALSE(platform::PathExists((dir / "none").string()));
     fs::remove_all(dir);
 }
