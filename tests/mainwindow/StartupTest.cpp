@@ -640,8 +640,9 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
                 // A folder is no profile: the catalogue passes it by.
                 const auto at = boxes.find(box);
                 EXPECT_NE(at, std::string::npos) << boxes;
-                if (r.entry != Entry::Start)   // the start dialog that makes a new show
+                if (r.entry != Entry::Start) {   // the start dialog that makes a new show
                     EXPECT_LT(at, boxes.find("|(dialog)|1\n")) << "told before the start dialog: " << boxes;
+                }
             }
             struct stat st;
             if (r.name == std::string("settings")) {
@@ -655,8 +656,9 @@ TEST_F(StartupTest, EveryReaderRefusesWhatIsNoFileAtOnce)
                 EXPECT_EQ(::lstat(file.c_str(), &st), 0);
                 fs::remove_all(file);
             }
-            if (MainForm && (r.name == std::string("stage plan") || r.name == std::string("Change Plan Image")))
+            if (MainForm && (r.name == std::string("stage plan") || r.name == std::string("Change Plan Image"))) {
                 EXPECT_EQ(MainForm->PlanBitmap().size(), r.entry == Entry::Start ? QSize(480, 500) : planBefore.size());
+            }
             if (r.entry != Entry::Window) {
                 DestroyProgramWindows();
                 fs::remove(bin / "brantoval.cfg.bad");
