@@ -13,6 +13,7 @@
 #include "app/FixtureArea.h"
 #include "app/PatchLoader.h"
 #include "app/ShowModel.h"
+#include "app/ToolWindows.h"
 #include "controls/Tracker.h"
 #include "fixtures/PatchEditing.h"
 #include "fixtures/TDSPform.h"
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -268,6 +270,31 @@ protected:
 
     // The patch window as the work area's "DMX" button opens it: its frame inside `area`
     // (the controls scroll where the screen has no room) and "Close" reachable.
+    // The play list and the groups window stay on top of the main window: opened by their
+    // menu items with no stored place, each lies inside the screen and leaves the transport
+    // bar with its buttons free (the screens here have the room below it).
+    void CheckOnTopWindowsBesideTransport(const QRect &area, const std::string &grab)
+    {
+        const QRect bar(ui->TransportControl->mapToGlobal(QPoint(0, 0)), ui->TransportControl->size());
+        for (const auto &[item, name] : {std::pair{"PlayList1", "ProgramForm"}, std::pair{"Groups", "MasterGroups"}}) {
+            SCOPED_TRACE(item);
+            QAction *action = form->findChild<QAction *>(QString::fromLatin1(item));
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+            Settle();
+            const ToolWindowEntry *entry = ToolWindows().Find(name);
+            ASSERT_TRUE(entry && entry->window && entry->window->isVisible());
+            QWidget *w = entry->window;
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << FrameText(w);
+            EXPECT_FALSE(frame.intersects(bar)) << FrameText(w) << " over the transport bar ending at " << bar.bottom();
+            Grab(grab + "-" + item + ".png", form);
+            action->trigger();
+            Settle();
+            EXPECT_FALSE(w->isVisible());
+        }
+    }
+
     void CheckPatchWindow(const QRect &area, const std::string &grab)
     {
         bool shown = false;
@@ -474,6 +501,7 @@ TEST_F(WorkAreaFitTest, NormalModeFits800x600)
     PatchSamples();
     const QSize size(800, 600);
     Show(size);
+    CheckOnTopWindowsBesideTransport(form->screen()->availableGeometry(), "on-top-800");
     CheckPages("800", size);
     // Offscreen the screen stays 1024x768: the masters' table is checked on a real one.
     if (RealScreen()) {
@@ -502,6 +530,7 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
 {
     Show({1024, 768});
     const QRect area = form->screen()->availableGeometry();
+    CheckOnTopWindowsBesideTransport(area, "on-top");
 
     CheckMastersTable(area);
     PatchSamples();
