@@ -271,8 +271,9 @@ protected:
     // The patch window as the work area's "DMX" button opens it: its frame inside `area`
     // (the controls scroll where the screen has no room) and "Close" reachable.
     // The play list and the groups window stay on top of the main window: opened by their
-    // menu items with no stored place, each lies inside the screen and leaves the transport
-    // bar with its buttons free (the screens here have the room below it).
+    // menu items, the play list with no kept place and the groups window with one off the
+    // screen, each lies inside the screen and leaves the transport bar with its buttons
+    // free (the screens here have the room below it).
     void CheckOnTopWindowsBesideTransport(const QRect &area, const std::string &grab)
     {
         const QRect bar(ui->TransportControl->mapToGlobal(QPoint(0, 0)), ui->TransportControl->size());
@@ -280,6 +281,10 @@ protected:
             SCOPED_TRACE(item);
             QAction *action = form->findChild<QAction *>(QString::fromLatin1(item));
             ASSERT_NE(action, nullptr);
+            // The groups window comes with a kept place above the screen's top right corner, as one
+            // kept on a larger screen.
+            if (const ToolWindowEntry *kept = ToolWindows().Find(name); kept && kept->window && name[0] == 'M')
+                kept->window->move(area.right() + 400, area.top() - 300);
             action->trigger();
             Settle();
             const ToolWindowEntry *entry = ToolWindows().Find(name);
