@@ -99,26 +99,35 @@ public:
     }
 
 private:
+    // True once the window manager has framed `w` and Qt knows the frame (while it frames
+    // it, Qt may report a frame that does not hold the window).
+    static bool Framed(const QWidget *w)
+    {
+        const QRect frame = w->frameGeometry();
+        return frame != w->geometry() && frame.contains(w->geometry());
+    }
+
     // The frame `w` will have: its own once the window manager has framed it, until then
     // its client area with the main window's frame around it (a window manager frames
     // the program's windows alike).
     QRect FrameEstimate(const QWidget *w) const
     {
-        const QRect frame = w->frameGeometry();
-        if (frame != w->geometry())
-            return frame;
+        if (Framed(w))
+            return w->frameGeometry();
         const QMargins mainFrame(main_->geometry().left() - main_->frameGeometry().left(),
                                  main_->geometry().top() - main_->frameGeometry().top(),
                                  main_->frameGeometry().right() - main_->geometry().right(),
                                  main_->frameGeometry().bottom() - main_->geometry().bottom());
-        return QRect(frame.topLeft(), w->size().grownBy(mainFrame));
+        return QRect(w->pos(), w->size().grownBy(mainFrame));
     }
 
     // A window that stays on top would hide the transport bar with its buttons until
     // moved: its frame starts below the bar (`step` lower for each window cascaded),
     // shortened to the room there when it is taller and may shrink; when even its
     // smallest height has no room there, it stands as low as the screen lets it, so that
-    // as much of the bar as can be stays in reach.
+    // as much of the bar as can be stays in reach. Before the window manager has framed
+    // the window, some window managers put the frame at the place asked and others the
+    // client area: it is asked a title bar lower, which leaves the bar free either way.
     void PlaceBesideTransport(QWidget *w, const QRect &area, int x, int step)
     {
         const int below = BelowTransport();
@@ -126,15 +135,16 @@ private:
             platform::KeepInside(w, area, QPoint(x, area.top() + CascadeTop + step));
             return;
         }
+        const int lead = Framed(w) ? 0 : main_->geometry().top() - main_->frameGeometry().top();
         const int extra = FrameEstimate(w).height() - w->height();
-        int top = std::min(below + step, area.bottom() + 1 - FrameEstimate(w).height());
-        if (top < below) {
-            const int room = area.bottom() + 1 - below - extra;
+        const int wanted = below + step + lead;
+        if (wanted + FrameEstimate(w).height() > area.bottom() + 1) {
+            const int room = area.bottom() + 1 - (below + lead) - extra;
             const int least = std::max(w->minimumHeight(), w->minimumSizeHint().height());
-            if (room >= least)
+            if (room >= least && room < w->height())
                 w->resize(w->width(), room);
-            top = std::max(area.top(), std::min(below, area.bottom() + 1 - FrameEstimate(w).height()));
         }
+        const int top = std::max(area.top(), std::min(wanted, area.bottom() + 1 - FrameEstimate(w).height()));
         platform::KeepInside(w, area, QPoint(x, top));
     }
 
@@ -145,7 +155,7 @@ private:
     void FollowFirstFrame(QWidget *w)
     {
         const int step = w->property(KeepsBarFree).toInt() - 1;
-        if (step < 0 || w->frameGeometry() == w->geometry())
+        if (step < 0 || !Framed(w))
             return;
         w->setProperty(KeepsBarFree, 0);
         QTimer::singleShot(0, this, [this, guard = QPointer<QWidget>(w), step] {
