@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -128,6 +129,50 @@ void RequestActivation(QWidget &window)
     xcb_flush(c);
 }
 
+// Some window managers pass the keyboard on by themselves once the window that had it
+// goes, stamped with a time that may come after the request that gives it back, which is
+// then too late to count. Until the window that asked is active again, the first window
+// of the program that the window manager makes active instead, shortly after the close
+// and with no key or button pressed in between, gives it back once more: by then the
+// window manager's clock has passed its own choice.
+class KeyboardGivenBackWatch : public QObject {
+public:
+    explicit KeyboardGivenBackWatch(QWidget &back) : QObject(qApp), back_(&back)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) { Changed(now); });
+        QTimer::singleShot(WatchMs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            deleteLater();   // the person acts: the keyboard is theirs to move
+        return false;
+    }
+
+private:
+    void Changed(QWindow *now)
+    {
+        if (!now)
+            return;   // between windows
+        deleteLater();
+        if (!back_ || !back_->isVisible() || back_->windowHandle() == now || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return;
+        QTimer::singleShot(0, back_, [back = back_] {
+            if (back && back->isVisible()) {
+                back->raise();
+                RequestActivation(*back);
+            }
+        });
+    }
+
+    static constexpr int WatchMs = 1000;
+    QPointer<QWidget> back_;
+};
+
 void GiveBack(QWidget *back)
 {
     if (!back || !back->isVisible())
@@ -135,6 +180,7 @@ void GiveBack(QWidget *back)
     GivenBack() = back;
     back->raise();
     RequestActivation(*back);
+    new KeyboardGivenBackWatch(*back);
 }
 
 const char *const ModalWatchName = "brtvModalWindowWatch";
