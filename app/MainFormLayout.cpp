@@ -83,7 +83,7 @@ public:
         // A place kept from an earlier run (or set before showing) stands when it lies on
         // the screen; a window staying on top whose kept place lies off the screen is
         // placed as a new one, so it cannot come back over the main window's buttons.
-        const bool kept = w->testAttribute(Qt::WA_Moved) && (!onTop || area.contains(FrameEstimate(w)));
+        const bool kept = w->testAttribute(Qt::WA_Moved) && (!onTop || area.contains(QRect(w->pos(), FrameEstimate(w))));
         QPoint at = w->frameGeometry().topLeft();
         if (!kept) {
             const int step = (placed_++ % CascadeSteps) * CascadeStep;
@@ -107,18 +107,21 @@ private:
         return frame != w->geometry() && frame.contains(w->geometry());
     }
 
+    // The main window's frame around its client area.
+    QMargins MainFrame() const
+    {
+        return QMargins(main_->geometry().left() - main_->frameGeometry().left(),
+                        main_->geometry().top() - main_->frameGeometry().top(),
+                        main_->frameGeometry().right() - main_->geometry().right(),
+                        main_->frameGeometry().bottom() - main_->geometry().bottom());
+    }
+
     // The frame `w` will have: its own once the window manager has framed it, until then
     // its client area with the main window's frame around it (a window manager frames
     // the program's windows alike).
-    QRect FrameEstimate(const QWidget *w) const
+    QSize FrameEstimate(const QWidget *w) const
     {
-        if (Framed(w))
-            return w->frameGeometry();
-        const QMargins mainFrame(main_->geometry().left() - main_->frameGeometry().left(),
-                                 main_->geometry().top() - main_->frameGeometry().top(),
-                                 main_->frameGeometry().right() - main_->geometry().right(),
-                                 main_->frameGeometry().bottom() - main_->geometry().bottom());
-        return QRect(w->pos(), w->size().grownBy(mainFrame));
+        return Framed(w) ? w->frameGeometry().size() : w->size().grownBy(MainFrame());
     }
 
     // A window that stays on top would hide the transport bar with its buttons until
@@ -127,7 +130,9 @@ private:
     // smallest height has no room there, it stands as low as the screen lets it, so that
     // as much of the bar as can be stays in reach. Before the window manager has framed
     // the window, some window managers put the frame at the place asked and others the
-    // client area: it is asked a title bar lower, which leaves the bar free either way.
+    // client area: it is asked the frame's left and top edges further in, and kept that
+    // much smaller than the screen, which leaves the bar free and the frame on the screen
+    // either way.
     void PlaceBesideTransport(QWidget *w, const QRect &area, int x, int step)
     {
         const int below = BelowTransport();
@@ -135,17 +140,26 @@ private:
             platform::KeepInside(w, area, QPoint(x, area.top() + CascadeTop + step));
             return;
         }
-        const int lead = Framed(w) ? 0 : main_->geometry().top() - main_->frameGeometry().top();
-        const int extra = FrameEstimate(w).height() - w->height();
-        const int wanted = below + step + lead;
-        if (wanted + FrameEstimate(w).height() > area.bottom() + 1) {
-            const int room = area.bottom() + 1 - (below + lead) - extra;
-            const int least = std::max(w->minimumHeight(), w->minimumSizeHint().height());
-            if (room >= least && room < w->height())
-                w->resize(w->width(), room);
+        const QMargins frame = MainFrame();
+        const QPoint lead = Framed(w) ? QPoint() : QPoint(frame.left(), frame.top());
+        const QRect room(area.topLeft(), area.size() - QSize(lead.x(), lead.y()));
+        const QSize extra = FrameEstimate(w) - w->size();
+        const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+        QSize size = w->size();
+        if (size.width() + extra.width() > room.width())
+            size.setWidth(std::max(least.width(), room.width() - extra.width()));
+        const int wanted = below + step;
+        if (wanted + size.height() + extra.height() > room.bottom() + 1) {
+            const int fits = room.bottom() + 1 - below - extra.height();
+            if (fits >= least.height())
+                size.setHeight(std::min(size.height(), fits));
         }
-        const int top = std::max(area.top(), std::min(wanted, area.bottom() + 1 - FrameEstimate(w).height()));
-        platform::KeepInside(w, area, QPoint(x, top));
+        if (size != w->size())
+            w->resize(size);
+        const QSize outer = size + extra;
+        const int top = std::max(room.top(), std::min(wanted, room.bottom() + 1 - outer.height()));
+        const int left = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+        platform::KeepInside(w, area, QPoint(left, top) + lead);
     }
 
     // Once the window manager has framed a window placed beside the transport bar, the
