@@ -268,8 +268,6 @@ protected:
         masters->trigger();
     }
 
-    // The patch window as the work area's "DMX" button opens it: its frame inside `area`
-    // (the controls scroll where the screen has no room) and "Close" reachable.
     // The play list and the groups window stay on top of the main window: opened by their
     // menu items, the play list with no kept place and the groups window with one off the
     // screen, each lies inside the screen and leaves the transport bar with its buttons
@@ -300,6 +298,8 @@ protected:
         }
     }
 
+    // The patch window as the work area's "DMX" button opens it: its frame inside `area`
+    // (the controls scroll where the screen has no room) and "Close" reachable.
     void CheckPatchWindow(const QRect &area, const std::string &grab)
     {
         bool shown = false;
