@@ -159,7 +159,13 @@ private:
         const QSize outer = size + extra;
         const int top = std::max(room.top(), std::min(wanted, room.bottom() + 1 - outer.height()));
         const int left = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
-        platform::KeepInside(w, area, QPoint(left, top) + lead);
+        // Unframed, the place asked is the one worked out here: it already allows for
+        // either way the frame may go.
+        if (!Framed(w)) {
+            w->move(QPoint(left, top) + lead);
+            return;
+        }
+        platform::KeepInside(w, area, QPoint(left, top));
     }
 
     // Once the window manager has framed a window placed beside the transport bar, the
