@@ -79,20 +79,19 @@ public:
             return false;
         w->setProperty("brtvPlaced", true);
         const QRect area = platform::AvailableArea(main_);
+        const bool onTop = (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+        // A place kept from an earlier run (or set before showing) stands when it lies on
+        // the screen; a window staying on top whose kept place lies off the screen is
+        // placed as a new one, so it cannot come back over the main window's buttons.
+        const bool kept = w->testAttribute(Qt::WA_Moved) && (!onTop || area.contains(QRect(w->pos(), FrameEstimate(w))));
         QPoint at = w->frameGeometry().topLeft();
-        if (!w->testAttribute(Qt::WA_Moved)) {
+        if (!kept) {
             const int step = (placed_++ % CascadeSteps) * CascadeStep;
             at = area.topLeft() + QPoint(CascadeLeft + step, CascadeTop + step);
-            // A window that stays on top would hide the transport bar until moved: it
-            // starts below the bar when it has the room there. Until the window manager
-            // frames it, a window is placed by its client area: its title bar is taken as
-            // tall as the main window's.
-            if (w->windowFlags() & Qt::WindowStaysOnTopHint) {
-                const int title =
-                    w->frameGeometry() == w->geometry() ? main_->geometry().top() - main_->frameGeometry().top() : 0;
-                const int below = BelowTransport() + step + title;
-                if (below > at.y() && below + w->frameGeometry().height() <= area.bottom() + 1)
-                    at.setY(below);
+            if (onTop) {
+                w->setProperty(KeepsBarFree, step + 1);
+                PlaceBesideTransport(w, area, at.x(), step);
+                return false;
             }
         }
         platform::KeepInside(w, area, at);
@@ -100,6 +99,95 @@ public:
     }
 
 private:
+    // True once the window manager has framed `w` and Qt knows the frame (while it frames
+    // it, Qt may report a frame that does not hold the window).
+    static bool Framed(const QWidget *w)
+    {
+        const QRect frame = w->frameGeometry();
+        return frame != w->geometry() && frame.contains(w->geometry());
+    }
+
+    // The main window's frame around its client area.
+    QMargins MainFrame() const
+    {
+        return QMargins(main_->geometry().left() - main_->frameGeometry().left(),
+                        main_->geometry().top() - main_->frameGeometry().top(),
+                        main_->frameGeometry().right() - main_->geometry().right(),
+                        main_->frameGeometry().bottom() - main_->geometry().bottom());
+    }
+
+    // The frame `w` will have: its own once the window manager has framed it, until then
+    // its client area with the main window's frame around it (a window manager frames
+    // the program's windows alike).
+    QSize FrameEstimate(const QWidget *w) const
+    {
+        return Framed(w) ? w->frameGeometry().size() : w->size().grownBy(MainFrame());
+    }
+
+    // A window that stays on top would hide the transport bar with its buttons until
+    // moved: its frame starts below the bar (`step` lower for each window cascaded),
+    // shortened to the room there when it is taller and may shrink; when even its
+    // smallest height has no room there, it stands as low as the screen lets it, so that
+    // as much of the bar as can be stays in reach. Before the window manager has framed
+    // the window, some window managers put the frame at the place asked and others the
+    // client area: it is asked the frame's left and top edges further in, and kept that
+    // much smaller than the screen, which leaves the bar free and the frame on the screen
+    // either way.
+    void PlaceBesideTransport(QWidget *w, const QRect &area, int x, int step)
+    {
+        const int below = BelowTransport();
+        if (below <= area.top()) {
+            platform::KeepInside(w, area, QPoint(x, area.top() + CascadeTop + step));
+            return;
+        }
+        const QMargins frame = MainFrame();
+        const QPoint lead = Framed(w) ? QPoint() : QPoint(frame.left(), frame.top());
+        const QRect room(area.topLeft(), area.size() - QSize(lead.x(), lead.y()));
+        const QSize extra = FrameEstimate(w) - w->size();
+        const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+        QSize size = w->size();
+        if (size.width() + extra.width() > room.width())
+            size.setWidth(std::max(least.width(), room.width() - extra.width()));
+        const int wanted = below + step;
+        if (wanted + size.height() + extra.height() > room.bottom() + 1) {
+            const int fits = room.bottom() + 1 - below - extra.height();
+            if (fits >= least.height())
+                size.setHeight(std::min(size.height(), fits));
+        }
+        if (size != w->size())
+            w->resize(size);
+        const QSize outer = size + extra;
+        const int top = std::max(room.top(), std::min(wanted, room.bottom() + 1 - outer.height()));
+        const int left = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+        // Unframed, the place asked is the one worked out here: it already allows for
+        // either way the frame may go.
+        if (!Framed(w)) {
+            w->move(QPoint(left, top) + lead);
+            return;
+        }
+        platform::KeepInside(w, area, QPoint(left, top));
+    }
+
+    // Once the window manager has framed a window placed beside the transport bar, the
+    // real frame may be taller than the one estimated or stand elsewhere: it is placed
+    // again with that frame. Only the first framing is followed; afterwards the window is
+    // where the person puts it.
+    void FollowFirstFrame(QWidget *w)
+    {
+        const int step = w->property(KeepsBarFree).toInt() - 1;
+        if (step < 0 || !Framed(w))
+            return;
+        w->setProperty(KeepsBarFree, 0);
+        QTimer::singleShot(0, this, [this, guard = QPointer<QWidget>(w), step] {
+            if (!guard || !guard->isVisible())
+                return;
+            const QRect frame = guard->frameGeometry();
+            const int below = BelowTransport();
+            if (frame.top() < below + step && frame.bottom() >= main_->frameGeometry().top())
+                PlaceBesideTransport(guard, platform::AvailableArea(main_), frame.left(), step);
+        });
+    }
+
     // The screen row just below the main window's transport bar when the bar is shown at
     // the window's top, else 0.
     int BelowTransport() const
@@ -119,6 +207,7 @@ private:
     {
         if (!w->isWindow() || !w->isVisible() || (w != main_ && !w->property("brtvPlaced").toBool()))
             return;
+        FollowFirstFrame(w);
         const QSize frame = w->frameGeometry().size() - w->geometry().size();
         const bool framed = w->property(FrameSeen).toSize() != frame;
         w->setProperty(FrameSeen, frame);
@@ -142,6 +231,7 @@ private:
     }
 
     static constexpr const char *FrameSeen = "brtvFrameSeen";
+    static constexpr const char *KeepsBarFree = "brtvKeepsBarFree";
     static constexpr const char *Refits = "brtvRefits";
     QWidget *main_;
     std::function<void(bool)> mainShown_;

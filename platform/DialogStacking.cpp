@@ -3,6 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -80,13 +86,101 @@ void BringForwardOnceShown(QWidget &dialog)
     });
 }
 
+// Asks the window manager to make `window` the active window, as a program asks for it
+// (EWMH `_NET_ACTIVE_WINDOW`, source "application"). The request carries no timestamp,
+// which every window manager reads as "now": the box that just closed was the active
+// window, and a window manager that has meanwhile given the keyboard to another window
+// (xfwm4 gives it to the topmost window of the box's layer, which for a box lent the
+// stay-on-top is a window staying on top) has done so with a later time than the key or
+// click that closed the box, so a request stamped with that key's time would be late.
+// Off X11 the platform's own activation serves.
+void RequestActivation(QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c) {
+        window.activateWindow();
+        return;
+    }
+    static const xcb_atom_t activeAtom = [c] {
+        static const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }();
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (activeAtom == XCB_ATOM_NONE || !screen) {
+        window.activateWindow();
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = activeAtom;
+    event.data.data32[0] = 1;             // source: an application
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    QWidget *active = QApplication::activeWindow();
+    event.data.data32[2] = active && active != &window ? xcb_window_t(active->winId()) : xcb_window_t{XCB_WINDOW_NONE};
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+// Some window managers pass the keyboard on by themselves once the window that had it
+// goes, stamped with a time that may come after the request that gives it back, which is
+// then too late to count. Until the window that asked is active again, the first window
+// of the program that the window manager makes active instead, shortly after the close
+// and with no key or button pressed in between, gives it back once more: by then the
+// window manager's clock has passed its own choice.
+class KeyboardGivenBackWatch : public QObject {
+public:
+    explicit KeyboardGivenBackWatch(QWidget &back) : QObject(qApp), back_(&back)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) { Changed(now); });
+        QTimer::singleShot(WatchMs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            deleteLater();   // the person acts: the keyboard is theirs to move
+        return false;
+    }
+
+private:
+    void Changed(QWindow *now)
+    {
+        if (!now)
+            return;   // between windows
+        deleteLater();
+        if (!back_ || !back_->isVisible() || back_->windowHandle() == now || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return;
+        QTimer::singleShot(0, back_, [back = back_] {
+            if (back && back->isVisible()) {
+                back->raise();
+                RequestActivation(*back);
+            }
+        });
+    }
+
+    static constexpr int WatchMs = 1000;
+    QPointer<QWidget> back_;
+};
+
 void GiveBack(QWidget *back)
 {
     if (!back || !back->isVisible())
         return;
     GivenBack() = back;
     back->raise();
-    back->activateWindow();
+    RequestActivation(*back);
+    new KeyboardGivenBackWatch(*back);
 }
 
 const char *const ModalWatchName = "brtvModalWindowWatch";

@@ -67,23 +67,34 @@ export DISPLAY=":$number"
 set +e
 "${session[@]}" bash -c '
   wm_name=$1; shift
+  wm_log=$1; shift
   n=$1; shift
   wm_cmd=("${@:1:$n}"); shift "$n"
-  "${wm_cmd[@]}" >/dev/null 2>&1 &
-  wm=$!
   # The window manager is up once it has named itself on the root window; on a loaded
   # machine that can take many seconds (up to a minute is allowed). Without it every
-  # window would lack its frame.
+  # window would lack its frame. One that quits while starting (xfwm4 now and then, on a
+  # busy machine) is started again.
   up=""
-  for _ in $(seq 1200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
-    kill -0 $wm 2>/dev/null || break
-    sleep 0.05
+  for _ in 1 2 3; do
+    "${wm_cmd[@]}" >"$wm_log" 2>&1 &
+    wm=$!
+    for _ in $(seq 1200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
+      kill -0 $wm 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -n "$up" ] && break
+    kill $wm 2>/dev/null
+    wait $wm 2>/dev/null
   done
-  [ -n "$up" ] || { echo "xfit: the window manager $wm_name did not start on $DISPLAY" >&2; kill $wm 2>/dev/null; exit 1; }
+  if [ -z "$up" ]; then
+    echo "xfit: the window manager $wm_name did not start on $DISPLAY" >&2
+    tail -5 "$wm_log" >&2
+    exit 1
+  fi
   BRTV_WM=$wm_name QT_QPA_PLATFORM=xcb "$@"
   rc=$?
   kill $wm 2>/dev/null || true
   wait $wm 2>/dev/null || true
-  exit $rc' xfit "$wm" "${#wm_cmd[@]}" "${wm_cmd[@]}" "$@"
+  exit $rc' xfit "$wm" "$tmp/wm.log" "${#wm_cmd[@]}" "${wm_cmd[@]}" "$@"
 exit $?

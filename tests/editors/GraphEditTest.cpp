@@ -2,6 +2,7 @@
 // the pencil on the output, "Refresh Scene", the mode question, the block dialog, the
 // generator panel, the fan, the track editor's generators and set-up, and the closes.
 #include "transport/ProgramWindowTest.h"
+#include "common/RealDisplay.h"
 #include "profiles/ProfileBuilder.h"
 #include "fixtures/ShowFileTestSupport.h"
 
@@ -354,6 +355,10 @@ TEST_F(GraphEditTest, SelectDragAlongOneRowOrStraightDownSelectsAndAClickClears)
     form->resize(1024, 740);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // A window manager may still move and size the window after it is first shown (kwin
+    // maximises a window as large as the screen): a person drags on the window where it
+    // stands, and so does the test, once it holds still.
+    ASSERT_TRUE(realdisplay::WaitPlaced());
     QWidget *rows = g->ui->Tracks;
     auto row = [](int channel) { return channel * 14 + 7; };
     auto menu = [g] {

@@ -547,6 +547,11 @@ TEST_F(PointerAndKeysTest, BoxesAndModalWindowsOpenAboveTheAskingWindowAndTheWin
     ASSERT_TRUE(groupsButton && debugButton && debugButton->isVisible());
     const int below = std::max(groupsButton->mapToGlobal(groupsButton->rect().bottomLeft()).y(),
                                debugButton->mapToGlobal(debugButton->rect().bottomLeft()).y()) + 40;
+    // On a small screen it is made short enough to fit there.
+    const QRect area = Visuf->screen()->availableGeometry();
+    const int frameExtra = Visuf->frameGeometry().height() - Visuf->height();
+    if (below + Visuf->frameGeometry().height() > area.bottom() + 1)
+        Visuf->resize(Visuf->width(), area.bottom() + 1 - below - frameExtra);
     Visuf->move(Visuf->x(), below);
     ASSERT_TRUE(WaitPlaced());
     const QRect panel(Visuf->ui->ObjPanel->mapToGlobal(QPoint(0, 0)), Visuf->ui->ObjPanel->size());
@@ -555,6 +560,11 @@ TEST_F(PointerAndKeysTest, BoxesAndModalWindowsOpenAboveTheAskingWindowAndTheWin
     for (const bool groups : {false, true}) {
         SCOPED_TRACE(groups ? "groups window shown" : "no window on top");
         if (groups) {
+            // The main window to the front first, as a person brings it up when the
+            // visualiser covers its buttons (on a small screen it cannot be shorter).
+            XDoTool({QStringLiteral("windowactivate"), QString::number(form->winId())});
+            ASSERT_TRUE(QTest::qWaitFor([this] { return ActiveWindow() == form->winId(); }, 5000));
+            ASSERT_TRUE(WaitPlaced());
             Click(Centre(groupsButton));
             ASSERT_TRUE(QTest::qWaitFor([] { return MasterGroups && MasterGroups->isVisible(); }, 5000));
             // Clear of the main window's buttons and of the visualiser's panel.

@@ -13,6 +13,7 @@
 #include "app/FixtureArea.h"
 #include "app/PatchLoader.h"
 #include "app/ShowModel.h"
+#include "app/ToolWindows.h"
 #include "controls/Tracker.h"
 #include "fixtures/PatchEditing.h"
 #include "fixtures/TDSPform.h"
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -265,6 +267,36 @@ protected:
         Grab(area.height() < 700 ? "masters-table-800.png" : "masters-table.png", PhisMast);
         PhisMast->findChild<QPushButton *>(QStringLiteral("ViewTable"))->click();
         masters->trigger();
+    }
+
+    // The play list and the groups window stay on top of the main window: opened by their
+    // menu items, the play list with no kept place and the groups window with one off the
+    // screen, each lies inside the screen and leaves the transport bar with its buttons
+    // free (the screens here have the room below it).
+    void CheckOnTopWindowsBesideTransport(const QRect &area, const std::string &grab)
+    {
+        const QRect bar(ui->TransportControl->mapToGlobal(QPoint(0, 0)), ui->TransportControl->size());
+        for (const auto &[item, name] : {std::pair{"PlayList1", "ProgramForm"}, std::pair{"Groups", "MasterGroups"}}) {
+            SCOPED_TRACE(item);
+            QAction *action = form->findChild<QAction *>(QString::fromLatin1(item));
+            ASSERT_NE(action, nullptr);
+            // The groups window comes with a kept place above the screen's top right corner, as one
+            // kept on a larger screen.
+            if (const ToolWindowEntry *kept = ToolWindows().Find(name); kept && kept->window && name[0] == 'M')
+                kept->window->move(area.right() + 400, area.top() - 300);
+            action->trigger();
+            Settle();
+            const ToolWindowEntry *entry = ToolWindows().Find(name);
+            ASSERT_TRUE(entry && entry->window && entry->window->isVisible());
+            QWidget *w = entry->window;
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << FrameText(w);
+            EXPECT_FALSE(frame.intersects(bar)) << FrameText(w) << " over the transport bar ending at " << bar.bottom();
+            Grab(grab + "-" + item + ".png", form);
+            action->trigger();
+            Settle();
+            EXPECT_FALSE(w->isVisible());
+        }
     }
 
     // The patch window as the work area's "DMX" button opens it: its frame inside `area`,
@@ -531,6 +563,7 @@ TEST_F(WorkAreaFitTest, NormalModeFits800x600)
     PatchSamples();
     const QSize size(800, 600);
     Show(size);
+    CheckOnTopWindowsBesideTransport(form->screen()->availableGeometry(), "on-top-800");
     CheckPages("800", size);
     // Offscreen the screen stays 1024x768: the masters' table is checked on a real one.
     if (RealScreen()) {
@@ -559,6 +592,7 @@ TEST_F(WorkAreaFitTest, MastersTableAndProfileEditorFitTheScreen)
 {
     Show({1024, 768});
     const QRect area = form->screen()->availableGeometry();
+    CheckOnTopWindowsBesideTransport(area, "on-top");
 
     CheckMastersTable(area);
     PatchSamples();
