@@ -133,8 +133,8 @@ void RequestActivation(QWidget &window)
 // goes, stamped with a time that may come after the request that gives it back, which is
 // then too late to count. Until the window that asked is active again, the first window
 // of the program that the window manager makes active instead, shortly after the close
-// and with no key or button pressed in between, gives it back once more: by then the
-// window manager's clock has passed its own choice.
+// and with no key or button pressed and no window opened in between, gives it back once
+// more: by then the window manager's clock has passed its own choice.
 class KeyboardGivenBackWatch : public QObject {
 public:
     explicit KeyboardGivenBackWatch(QWidget &back) : QObject(qApp), back_(&back)
@@ -145,10 +145,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
             deleteLater();   // the person acts: the keyboard is theirs to move
+        // A window opened since the close rightly takes the keyboard when it comes up.
+        if (event->type() == QEvent::Show && watched != back_ && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            deleteLater();
         return false;
     }
 
@@ -179,7 +183,12 @@ void GiveBack(QWidget *back)
         return;
     GivenBack() = back;
     back->raise();
-    RequestActivation(*back);
+    // First as the program asks for any window, stamped with the last input's time: a
+    // request stamped "now" would outdate every window the program opens before the next
+    // input, which a window manager that prevents focus stealing then opens below the
+    // active one. Only where the window manager has chosen another window does the watch
+    // ask again, unstamped.
+    back->activateWindow();
     new KeyboardGivenBackWatch(*back);
 }
 

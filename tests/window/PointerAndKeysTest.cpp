@@ -353,6 +353,8 @@ TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannelAndItsEd
         // Runs `steps` on the editor that "Call FTE" opens on the profile; they end by
         // closing it.
         auto inEditor = [&](const std::function<void(TDSPform &, Steps &)> &add) {
+            // As a person would, only once the windows the last editor gave back stand.
+            EXPECT_TRUE(WaitPlaced());
             setup.ListViewClick(list->item(0));
             Steps steps;
             TDSPform::ActOnNextShow([&](TDSPform &ed) {
@@ -365,8 +367,10 @@ TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannelAndItsEd
         // Clicks channel 1's "Default State" cell, then types `text` into the editor it opens.
         auto typeDefault = [](TDSPform &ed, Steps &steps, const QString &text) {
             QTableWidget *grid = ed.GridChan;
+            // The click gives the editor the keyboard, as a person's does, where the window
+            // manager has not given it yet.
             steps.Add([&ed, grid] {
-                if (!ed.isVisible() || !ed.windowHandle()->isExposed() || QApplication::activeWindow() != &ed)
+                if (!ed.isVisible() || !ed.windowHandle()->isExposed())
                     return false;
                 Click(grid->viewport()->mapToGlobal(grid->visualItemRect(grid->item(1, 3)).center()));
                 return true;
