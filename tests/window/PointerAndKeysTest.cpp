@@ -367,10 +367,8 @@ TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannelAndItsEd
         // Clicks channel 1's "Default State" cell, then types `text` into the editor it opens.
         auto typeDefault = [](TDSPform &ed, Steps &steps, const QString &text) {
             QTableWidget *grid = ed.GridChan;
-            // The click gives the editor the keyboard, as a person's does, where the window
-            // manager has not given it yet.
             steps.Add([&ed, grid] {
-                if (!ed.isVisible() || !ed.windowHandle()->isExposed())
+                if (!ed.isVisible() || !ed.windowHandle()->isExposed() || QApplication::activeWindow() != &ed)
                     return false;
                 Click(grid->viewport()->mapToGlobal(grid->visualItemRect(grid->item(1, 3)).center()));
                 return true;
