@@ -21,7 +21,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${werror[@]}" "${ccache
 cmake --build build -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir build --output-on-failure -j"$tests" || status=$?
+# The X11 tests (each its own X server and window manager, real pointer and keys) run
+# two at a time after the others: a machine busy with many tests besides delays a window
+# manager's framing past what a person would ever wait for.
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j"$tests" -LE x11 || status=$?
+  ctest --test-dir "$1" --output-on-failure -j2 -L x11 || status=$?
+}
+run_tests build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRTV_SANITIZE=ON "${werror[@]}" "${ccache[@]}"
 cmake --build build-asan -j"$jobs"
@@ -31,5 +38,5 @@ cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-asan --output-on-failure -j"$tests" || status=$?
+run_tests build-asan
 exit $status
