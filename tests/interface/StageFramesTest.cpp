@@ -603,7 +603,7 @@ TEST_F(StageFrames, LoopingPlayListWrapsAsItsLinesSay)
             l[c] = from[c] + (to[c] - from[c]) * w / ticks;
         return l;
     };
-    // What the Parts' chain puts on the wire from the wrap on: WASH's scene (restored by
+    // What the lines' steps put on the wire from the wrap on: WASH's scene (restored by
     // the Goto line and held while the sound starts), CHASE's first scene after the
     // line's 50 ms cross-fade, then CHASE's own fade toward its second scene.
     std::vector<Look> chain{wash, first};
