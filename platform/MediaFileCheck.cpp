@@ -1,5 +1,6 @@
 #include "MediaFileCheck.h"
 
+#include "Files.h"
 #include "MediaPlayer.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -62,23 +64,21 @@ struct Look {
 
 void OpenRegular(Look &look)
 {
-    struct stat st {};
+    // The program's one way of opening a file from outside: without blocking, regular
+    // files only; media files have no size bound.
+    ReadStatus read = ReadStatus::Ok;
+    std::uint64_t size = 0;
+    int fd = OpenFileForReading(look.path, UINT64_MAX, read, size);
     MediaFileState state = MediaFileState::Readable;
-    int fd = -1;
-    if (::stat(look.path.c_str(), &st) != 0) {
-        state = errno == ENOENT || errno == ENOTDIR ? MediaFileState::Missing : MediaFileState::Unreadable;
-    } else if (!S_ISREG(st.st_mode)) {
-        state = MediaFileState::NotAFile;
-    } else {
-        // Without blocking, in case the name was given to a pipe since the look above.
-        fd = ::open(look.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            state = MediaFileState::Unreadable;
-        } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            state = MediaFileState::NotAFile;
-        }
+    struct stat st {};
+    if (fd < 0) {
+        state = read == ReadStatus::NotRegular ? MediaFileState::NotAFile
+                : read == ReadStatus::Missing && (errno == ENOENT || errno == ENOTDIR) ? MediaFileState::Missing
+                                                                                       : MediaFileState::Unreadable;
+    } else if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        fd = -1;
+        state = MediaFileState::Unreadable;
     }
     const std::lock_guard<std::mutex> lock(look.mutex);
     look.done = true;
