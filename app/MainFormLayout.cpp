@@ -202,12 +202,15 @@ private:
     // window that grows: when the main window's frame changes (it arrives after the window
     // was placed), or a tool window moves or grows, and the frame then leaves the screen,
     // the window is brought back inside once the event is handled. A tool window that
-    // cannot get inside is left after a few tries.
+    // cannot get inside is left after a few tries; one that follows its own frame keeps
+    // its own place, and is left to itself.
     void Recheck(QWidget *w)
     {
         if (!w->isWindow() || !w->isVisible() || (w != main_ && !w->property("brtvPlaced").toBool()))
             return;
         FollowFirstFrame(w);
+        if (w != main_ && platform::FollowsFrame(w))
+            return;
         const QSize frame = w->frameGeometry().size() - w->geometry().size();
         const bool framed = w->property(FrameSeen).toSize() != frame;
         w->setProperty(FrameSeen, frame);

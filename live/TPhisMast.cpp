@@ -125,8 +125,7 @@ TPhisMast::TPhisMast(QWidget *parent) : QWidget(parent, Qt::Window), ui(new Ui::
     ui->FaderPanel->setFixedWidth(width());
     BuildMasterColumns();
     // The window manager frames the window some time after it is shown (on a busy machine
-    // seconds later) and may frame it anew: with the table shown, the window fits the
-    // room again with each frame.
+    // seconds later) and may frame it anew: the window fits the room again with each frame.
     platform::FollowFrame(this, [this] { FitFrameIntoRoom(); });
 
     Ignore = new TCBT(this);
@@ -361,33 +360,33 @@ void TPhisMast::ShowTable(bool shown)
     setMinimumSize(width(), TableTop + 4 * CellHeight + 8);
     setMaximumSize(width(), full);
     const QMargins frame = platform::FrameMargins(this);
-    resize(width(), std::min(full, TableRoom().height() - frame.top() - frame.bottom()));
+    resize(width(), std::min(full, Room().height() - frame.top() - frame.bottom()));
     roomRefits_ = 0;
     FitFrameIntoRoom();
 }
 
-QRect TPhisMast::TableRoom() const
+QRect TPhisMast::Room() const
 {
     return platform::AvailableArea(this).adjusted(ScreenMargin, ScreenMargin, -ScreenMargin, -ScreenMargin);
 }
 
 void TPhisMast::FitFrameIntoRoom()
 {
-    if (isVisible() && TableShown())
-        platform::KeepInside(this, TableRoom(), platform::FramePosition(this), maximumSize());
+    if (isVisible())
+        platform::KeepInside(this, Room(), platform::FramePosition(this), TableShown() ? maximumSize() : QSize());
 }
 
 // A window manager may shift a window that grows, or place it once more after it was
-// moved: the window with its table goes back inside the room, a few times for each
+// moved: the window goes back inside the room, a few times for each showing and each
 // opening of the table, so that it never fights a window manager or a person's drag.
 void TPhisMast::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
-    if (!isVisible() || !TableShown() || roomRefits_ >= 3)
+    if (!isVisible() || roomRefits_ >= 3)
         return;
     const QMargins m = platform::FrameMargins(this);
     const QRect frame(platform::FramePosition(this), size().grownBy(m));
-    if (TableRoom().contains(frame))
+    if (Room().contains(frame))
         return;
     ++roomRefits_;
     QTimer::singleShot(0, this, [this] { FitFrameIntoRoom(); });
@@ -575,6 +574,7 @@ std::intptr_t TPhisMast::AppMessage(std::uint32_t msg, std::uintptr_t wParam, st
 void TPhisMast::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    roomRefits_ = 0;
     FormActivate();
 }
 

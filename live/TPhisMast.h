@@ -90,15 +90,17 @@ private:
     void ShowFollowBoxes();
     void ShowValue(int master);
     void ShowTable(bool shown);
-    // The screen's available area less a margin: the room the opened table may take.
-    QRect TableRoom() const;
-    // Fits the opened table's window into the room with the window manager's frame: as
-    // tall as the table where the room allows.
+    // The screen's available area less a margin: the room the window keeps inside, and
+    // the room the opened table may take.
+    QRect Room() const;
+    // Fits the window into the room with the window manager's frame: with the table
+    // opened, as tall as the table where the room allows. The window is placed only here
+    // once shown.
     void FitFrameIntoRoom();
 
     platform::WindowHandle messageWindow_ = 0;
     bool handlingMessage_ = false;
-    int roomRefits_ = 0;   // moves back into the room since the table was opened
+    int roomRefits_ = 0;   // moves back into the room since shown or the table opened
     bool statesQueued_ = false;
     std::array<bool, Masters> bumped_{};
 };

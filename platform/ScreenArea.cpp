@@ -9,10 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,66 @@ QMargins FrameMargins(const QWidget *w)
     return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border, border, border);
 }
 
+namespace {
+
+xcb_connection_t *Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+constexpr int ConfirmTries = 3;
+constexpr int ConfirmDelayMs = 300;
+
+// A move asked of the window manager may be lost: one busy framing a window has been seen
+// to carry out a resize asked just after the move and not the move, telling nothing, so
+// that Qt holds the window where it was asked while the screen shows it elsewhere, and no
+// later event puts that right. A while after each move of a framed window the X server is
+// asked where the window stands; where it stands elsewhere while Qt still holds the place
+// asked, the move is asked again, a few times at longer and longer spans. A window moved
+// since (by the program, the window manager or the person) is left to that move.
+void ConfirmMove(QWidget *w, QPoint client, int tries)
+{
+    if (!Connection())
+        return;
+    const int delay = ConfirmDelayMs << (ConfirmTries - tries);
+    QTimer::singleShot(delay, w, [guard = QPointer<QWidget>(w), client, tries] {
+        if (!guard || !guard->isVisible() || guard->geometry().topLeft() != client)
+            return;
+        const std::optional<QRect> server = ServerGeometry(guard);
+        if (!server || server->topLeft() == client)
+            return;
+        // Qt holds the place already, so a move there would ask nothing: a pixel aside
+        // and back asks it anew.
+        const QPoint frame = guard->pos();
+        guard->move(frame + QPoint(1, 0));
+        guard->move(frame);
+        if (tries > 1)
+            ConfirmMove(guard, client, tries - 1);
+    });
+}
+
+} // namespace
+
+std::optional<QRect> ServerGeometry(const QWidget *w)
+{
+    xcb_connection_t *c = Connection();
+    if (!c || !w->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const auto window = xcb_window_t(w->internalWinId());
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, screen->root, 0, 0), nullptr),
+        &std::free);
+    if (!size || !place)
+        return std::nullopt;
+    return QRect(place->dst_x, place->dst_y, size->width, size->height);
+}
+
 void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at)
 {
     // Before the window is framed a move places its frame: Qt or the window manager puts
@@ -56,6 +118,7 @@ void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at)
     const QPoint client = at + QPoint(m.left(), m.top());
     if (w->geometry().topLeft() != client)
         w->move(client - known);
+    ConfirmMove(w, client, ConfirmTries);
 }
 
 QPoint FramePosition(const QWidget *w)
@@ -116,6 +179,12 @@ public:
         followers_.push_back(std::make_shared<Follower>(Follower{w, std::move(changed)}));
     }
 
+    bool Follows(const QWidget *w) const
+    {
+        return std::any_of(followers_.begin(), followers_.end(),
+                           [w](const std::shared_ptr<Follower> &f) { return f->window == w; });
+    }
+
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
@@ -158,6 +227,11 @@ void FollowFrame(QWidget *w, std::function<void()> changed)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     FrameWatch::Instance().Add(w, std::move(changed));
+}
+
+bool FollowsFrame(const QWidget *w)
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && FrameWatch::Instance().Follows(w);
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -27,7 +28,9 @@ QMargins FrameMargins(const QWidget *w);
 bool Framed(const QWidget *w);
 
 // Moves top-level window `w` so that its frame, of margins `m`, has its top-left corner
-// at `at`, whatever frame the window system last told the widget about.
+// at `at`, whatever frame the window system last told the widget about. Once framed, the
+// window is looked for on the X server a while later, and the move asked again where the
+// window manager has not carried it out.
 void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at);
 
 // Where the frame's top-left corner of top-level window `w` stands (or, before it is
@@ -47,5 +50,13 @@ void KeepInsideScreen(QWidget *w);
 // on a busy machine seconds later, and may change the frame afterwards. Calls come from
 // the event loop, one for each change.
 void FollowFrame(QWidget *w, std::function<void()> changed);
+
+// True when top-level window `w` follows its frame itself (`FollowFrame`): it keeps its
+// own place, and no other code moves it once it is shown.
+bool FollowsFrame(const QWidget *w);
+
+// Where the X server holds top-level window `w`'s client area, on the screen: Qt's own
+// idea of it may be older. Nothing off X or before the window is created.
+std::optional<QRect> ServerGeometry(const QWidget *w);
 
 } // namespace platform

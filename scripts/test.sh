@@ -23,13 +23,10 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 # The X11 tests (each its own X server and window manager, real pointer and keys) run
 # two at a time after the others: a machine busy with many tests besides delays a window
-# manager's framing past what a person would ever wait for. One that fails runs once more:
-# on a loaded machine the masters window with its table now and then stands where the
-# placement of its first showing put it while the program holds it where it moved it
-# since, a race not yet mended; its first failure is still printed.
+# manager's framing past what a person would ever wait for.
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j"$tests" -LE x11 || status=$?
-  ctest --test-dir "$1" --output-on-failure -j2 -L x11 --repeat until-pass:2 || status=$?
+  ctest --test-dir "$1" --output-on-failure -j2 -L x11 || status=$?
 }
 run_tests build
 

@@ -4,6 +4,8 @@
 // extension (xdotool), as a person's mouse and keyboard would.
 #pragma once
 
+#include "platform/ScreenArea.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -33,27 +35,6 @@ inline bool ToolsInstalled()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() &&
            !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty();
-}
-
-// Where the X server holds window `id` (its client area, on the screen).
-inline QRect ServerRect(WId id)
-{
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-    p.waitForFinished(10000);
-    int x = 0, y = 0, width = 0, height = 0;
-    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString value = line.section(QLatin1Char(':'), 1).trimmed();
-        if (line.contains(QLatin1String("Absolute upper-left X")))
-            x = value.toInt();
-        else if (line.contains(QLatin1String("Absolute upper-left Y")))
-            y = value.toInt();
-        else if (line.trimmed().startsWith(QLatin1String("Width:")))
-            width = value.toInt();
-        else if (line.trimmed().startsWith(QLatin1String("Height:")))
-            height = value.toInt();
-    }
-    return QRect(x, y, width, height);
 }
 
 // Waits, at most `boundMs`, until every shown top-level window is exposed, has the window
@@ -117,7 +98,7 @@ inline bool WaitPlaced(int boundMs = 10000, std::string *late = nullptr)
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
                     w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
-                    const QRect server = ServerRect(w->winId());
+                    const QRect server = platform::ServerGeometry(w).value_or(w->geometry());
                     if (server != w->geometry())
                         elsewhere += w->objectName().toStdString() + " at " + std::to_string(server.x()) + "," +
                                      std::to_string(server.y()) + " " + std::to_string(server.width()) + "x" +
