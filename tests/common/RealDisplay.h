@@ -220,6 +220,12 @@ public:
             if (busy_ || next_ >= steps_.size())
                 return;
             if (clock_.elapsed() > bound_) {
+                if (stuck_.empty()) {
+                    const QWidget *active = QApplication::activeWindow();
+                    const QWidget *focus = QApplication::focusWidget();
+                    stuck_ = "the keyboard with " + (active ? active->objectName().toStdString() : "no window") +
+                             ", focus on " + (focus ? focus->objectName().toStdString() : "nothing");
+                }
                 if (QWidget *modal = QApplication::activeModalWidget())
                     modal->close();
                 return;
@@ -243,6 +249,8 @@ public:
     std::size_t Done() const { return next_; }
     // When each step was done, in ms from the start.
     const std::string &Times() const { return times_; }
+    // Which window and control had the keyboard when the bound passed.
+    const std::string &Stuck() const { return stuck_; }
 
 private:
     std::vector<std::function<bool()>> steps_;
@@ -252,6 +260,7 @@ private:
     std::size_t next_ = 0;
     bool busy_ = false;
     std::string times_;
+    std::string stuck_;
 };
 
 } // namespace realdisplay

@@ -362,7 +362,8 @@ TEST_F(PointerAndKeysTest, StraightDragPatchesAProfileAcrossAUsedChannelAndItsEd
                 steps.Start(30000);
             });
             setup.CallFTEClick();
-            EXPECT_TRUE(steps.Wait()) << "stopped at step " << steps.Done();
+            EXPECT_TRUE(steps.Wait()) << "stopped at step " << steps.Done() << " (done at " << steps.Times()
+                                      << "ms), " << steps.Stuck();
         };
         // Clicks channel 1's "Default State" cell, then types `text` into the editor it opens.
         auto typeDefault = [](TDSPform &ed, Steps &steps, const QString &text) {
