@@ -26,15 +26,33 @@ QRect AvailableArea(const QWidget *w)
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+namespace {
+
+// The dynamic property that keeps a window's last frame while it is hidden.
+constexpr const char *LastFrame = "brtvLastFrame";
+
+} // namespace
+
 bool Framed(const QWidget *w)
 {
     return w->windowHandle() && !w->windowHandle()->frameMargins().isNull();
 }
 
+bool FrameKnown(const QWidget *w)
+{
+    return Framed(w) || w->property(LastFrame).isValid();
+}
+
 QMargins FrameMargins(const QWidget *w)
 {
-    if (Framed(w))
-        return w->windowHandle()->frameMargins();
+    if (Framed(w)) {
+        const QMargins m = w->windowHandle()->frameMargins();
+        if (w->property(LastFrame).value<QMargins>() != m)
+            const_cast<QWidget *>(w)->setProperty(LastFrame, QVariant::fromValue(m));
+        return m;
+    }
+    if (const QVariant last = w->property(LastFrame); last.isValid())
+        return last.value<QMargins>();
     // Generous: a window manager may take a window whose frame would fill the screen for
     // one to maximise, and then give it a frame of another size.
     const int border = 8;
@@ -44,10 +62,14 @@ QMargins FrameMargins(const QWidget *w)
 void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at)
 {
     // Before the window is framed a move places its frame: Qt or the window manager puts
-    // the frame, whatever it turns out to be, at `at`.
+    // the frame, whatever it turns out to be, at `at`. A window Qt has made already (one
+    // being shown, or hidden and shown again) Qt places by its client area: the window
+    // manager is asked to put the frame there instead.
     if (!Framed(w)) {
         if (w->pos() != at || !w->testAttribute(Qt::WA_Moved))
             w->move(at);
+        if (QWindow *handle = w->windowHandle(); handle && handle->handle())
+            handle->setFramePosition(at);
         return;
     }
     // Afterwards a widget moves a window by the frame it knew at its last geometry change,
@@ -137,7 +159,7 @@ public:
                 f->queued = false;
                 if (!f->window || !Framed(f->window))
                     return;
-                const QMargins now = f->window->windowHandle()->frameMargins();
+                const QMargins now = FrameMargins(f->window);
                 if (now == f->seen)
                     return;
                 f->seen = now;
