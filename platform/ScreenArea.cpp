@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -13,6 +14,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -30,12 +33,57 @@ namespace {
 
 // The dynamic property that keeps a window's last frame while it is hidden.
 constexpr const char *LastFrame = "brtvLastFrame";
+// The dynamic property that keeps the frame stated on a window until its properties
+// change, so that the placement done in one turn of the event loop sees one frame.
+constexpr const char *StatedFrameKept = "brtvStatedFrame";
+
+// Starts watching the windows' property changes (below).
+void WatchProperties();
+
+// The frame the window manager states for shown top-level window `w` on X11
+// (_NET_FRAME_EXTENTS), empty while it states none; off X11, Qt's frame. While the
+// property is missing Qt works its own idea of the frame out from the window tree, which
+// while the window manager is framing the window gives frames that do not hold it (no
+// title bar, negative sizes): a frame counts once Qt's and the stated one agree.
+QMargins StatedFrame(const QWidget *w)
+{
+    QWindow *handle = w->windowHandle();
+    if (!handle || !w->isVisible())
+        return QMargins();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return handle->frameMargins();
+    static const xcb_atom_t extents = [c] {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }();
+    if (const QVariant kept = w->property(StatedFrameKept); kept.isValid())
+        return kept.value<QMargins>();
+    WatchProperties();
+    QMargins m;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(w->internalWinId()), extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4 * 4) {
+        // left, right, top, bottom
+        const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(reply);
+    const_cast<QWidget *>(w)->setProperty(StatedFrameKept, QVariant::fromValue(m));
+    return m;
+}
 
 } // namespace
 
 bool Framed(const QWidget *w)
 {
-    return w->windowHandle() && !w->windowHandle()->frameMargins().isNull();
+    const QMargins seen = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    return !seen.isNull() && seen == StatedFrame(w);
 }
 
 bool FrameKnown(const QWidget *w)
@@ -62,14 +110,10 @@ QMargins FrameMargins(const QWidget *w)
 void MoveFrame(QWidget *w, const QMargins &m, const QPoint &at)
 {
     // Before the window is framed a move places its frame: Qt or the window manager puts
-    // the frame, whatever it turns out to be, at `at`. A window Qt has made already (one
-    // being shown, or hidden and shown again) Qt places by its client area: the window
-    // manager is asked to put the frame there instead.
+    // the frame, whatever it turns out to be, at `at`.
     if (!Framed(w)) {
         if (w->pos() != at || !w->testAttribute(Qt::WA_Moved))
             w->move(at);
-        if (QWindow *handle = w->windowHandle(); handle && handle->handle())
-            handle->setFramePosition(at);
         return;
     }
     // Afterwards a widget moves a window by the frame it knew at its last geometry change,
@@ -109,11 +153,12 @@ void KeepInsideScreen(QWidget *w)
 
 namespace {
 
-// Watches the X server's property changes on the followed windows: a window manager
-// states a window's frame in a property of the window (_NET_FRAME_EXTENTS), and Qt reads
-// it anew after such a change but tells the widget nothing. Each change of a followed
-// window's properties looks at its frame once the event loop is back; a frame that
-// differs from the last one seen is reported.
+// Watches the X server's property changes on the windows: a window manager states a
+// window's frame in a property of the window (_NET_FRAME_EXTENTS), and Qt reads it anew
+// after such a change but tells the widget nothing. The frame kept for a window is read
+// anew after each change of its properties. Each change of a followed window's
+// properties looks at its frame once the event loop is back; a frame that differs from
+// the last one seen is reported.
 class FrameWatch : public QAbstractNativeEventFilter {
 public:
     struct Follower {
@@ -146,6 +191,9 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+        // The frame stated on the window may have changed: it is read anew when asked for.
+        if (QWidget *w = QWidget::find(notify->window))
+            w->setProperty(StatedFrameKept, QVariant());
         followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
                                         [](const std::shared_ptr<Follower> &f) { return !f->window; }),
                          followers_.end());
@@ -172,6 +220,11 @@ public:
 private:
     std::vector<std::shared_ptr<Follower>> followers_;
 };
+
+void WatchProperties()
+{
+    FrameWatch::Instance();
+}
 
 } // namespace
 
