@@ -1,9 +1,9 @@
 #include "ScreenArea.h"
+#include "XServer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -50,18 +50,10 @@ QMargins StatedFrame(const QWidget *w)
     QWindow *handle = w->windowHandle();
     if (!handle || !w->isVisible())
         return QMargins();
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = XConnection();
     if (!c)
         return handle->frameMargins();
-    static const xcb_atom_t extents = [c] {
-        static const char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    }();
+    static const xcb_atom_t extents = XAtom("_NET_FRAME_EXTENTS");
     if (const QVariant kept = w->property(StatedFrameKept); kept.isValid())
         return kept.value<QMargins>();
     WatchProperties();
