@@ -459,15 +459,15 @@ protected:
     // The profile editor opened from the patch window again and again: it, its design
     // surface, the patch window and the main window each open where they were. After the
     // second opening the person drags the editor lower by its title bar (with the tools
-    // for real input at hand): it opens where it was left from then on, not a title bar
-    // higher or lower each time.
+    // for real input at hand and room below it): it opens where it was left from then on,
+    // not a title bar higher or lower each time.
     void CheckProfileEditorReopens()
     {
         struct Places {
             QRect editor, surface, patch, main;
         };
         std::vector<Places> seen;
-        const bool drag = RealScreen() && realdisplay::ToolsInstalled();
+        bool drag = RealScreen() && realdisplay::ToolsInstalled();
         QPoint left;
         platform::ActOnNextDialog("Setup", [&](QDialog &d) {
             auto &setup = static_cast<TSetup &>(d);
@@ -482,14 +482,19 @@ protected:
                     Settle();
                     p.editor = WindowFrame(&editor);
                     p.surface = WindowFrame(editor.Designf);
+                    // As far down as the screen has room for, at most 48 px; a window
+                    // manager takes a shorter drag for a click.
+                    const int down = std::min(48, editor.screen()->availableGeometry().bottom() - p.editor.bottom());
+                    if (i == 1 && drag && down < 24)
+                        drag = false;
                     if (i == 1 && drag) {
                         const QMargins m = editor.windowHandle()->frameMargins();
                         const QPoint title(p.editor.left() + p.editor.width() / 2, p.editor.top() + m.top() / 2);
-                        const QPoint to = title + QPoint(0, 48);
-                        EXPECT_TRUE(realdisplay::Drag(title, {title + QPoint(0, 4), title + QPoint(0, 24)}, to));
+                        const QPoint to = title + QPoint(0, down);
+                        EXPECT_TRUE(realdisplay::Drag(title, {title + QPoint(0, 2), title + QPoint(0, down / 2)}, to));
                         Settle();
                         left = WindowFrame(&editor).topLeft();
-                        EXPECT_EQ(left, p.editor.topLeft() + QPoint(0, 48));
+                        EXPECT_EQ(left, p.editor.topLeft() + QPoint(0, down));
                     }
                     editor.close();
                 });
