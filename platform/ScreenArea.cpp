@@ -14,7 +14,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -62,7 +61,7 @@ QMargins StatedFrame(const QWidget *w)
         c, xcb_get_property(c, 0, xcb_window_t(w->internalWinId()), extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4 * 4) {
         // left, right, top, bottom
-        const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply));
         m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
     }
     std::free(reply);

@@ -25,7 +25,8 @@ QRect AvailableArea(const QWidget *w);
 // most are assumed, so that a first placement already keeps the title bar on the screen.
 QMargins FrameMargins(const QWidget *w);
 
-// True once the window manager has reported the frame of `w`.
+// True once the window manager has framed `w`: the frame it states on the window
+// (_NET_FRAME_EXTENTS on X11) and Qt's idea of it agree.
 bool Framed(const QWidget *w);
 
 // True when the frame of `w` is known: reported now, or when it was last shown.
