@@ -415,7 +415,7 @@ void TMainForm::FitToScreen()
     // Until the window manager frames the window its frame is guessed on the large side:
     // the size the window had then comes back, as far as the real frame leaves room.
     QSize full;
-    if (!platform::Framed(this)) {
+    if (!platform::FrameKnown(this)) {
         if (!AskedSize.isValid())
             AskedSize = size();
     } else {

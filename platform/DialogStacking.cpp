@@ -1,14 +1,12 @@
 #include "DialogStacking.h"
+#include "XServer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
 
 namespace platform {
 
@@ -96,20 +94,12 @@ void BringForwardOnceShown(QWidget &dialog)
 // Off X11 the platform's own activation serves.
 void RequestActivation(QWidget &window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = XConnection();
     if (!c) {
         window.activateWindow();
         return;
     }
-    static const xcb_atom_t activeAtom = [c] {
-        static const char name[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    }();
+    static const xcb_atom_t activeAtom = XAtom("_NET_ACTIVE_WINDOW");
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (activeAtom == XCB_ATOM_NONE || !screen) {
         window.activateWindow();

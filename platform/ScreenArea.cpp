@@ -1,4 +1,5 @@
 #include "ScreenArea.h"
+#include "XServer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -28,15 +29,70 @@ QRect AvailableArea(const QWidget *w)
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+namespace {
+
+// The dynamic property that keeps a window's last frame while it is hidden.
+constexpr const char *LastFrame = "brtvLastFrame";
+// The dynamic property that keeps the frame stated on a window until its properties
+// change, so that the placement done in one turn of the event loop sees one frame.
+constexpr const char *StatedFrameKept = "brtvStatedFrame";
+
+// Starts watching the windows' property changes (below).
+void WatchProperties();
+
+// The frame the window manager states for shown top-level window `w` on X11
+// (_NET_FRAME_EXTENTS), empty while it states none; off X11, Qt's frame. While the
+// property is missing Qt works its own idea of the frame out from the window tree, which
+// while the window manager is framing the window gives frames that do not hold it (no
+// title bar, negative sizes): a frame counts once Qt's and the stated one agree.
+QMargins StatedFrame(const QWidget *w)
+{
+    QWindow *handle = w->windowHandle();
+    if (!handle || !w->isVisible())
+        return QMargins();
+    xcb_connection_t *c = XConnection();
+    if (!c)
+        return handle->frameMargins();
+    static const xcb_atom_t extents = XAtom("_NET_FRAME_EXTENTS");
+    if (const QVariant kept = w->property(StatedFrameKept); kept.isValid())
+        return kept.value<QMargins>();
+    WatchProperties();
+    QMargins m;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(w->internalWinId()), extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4 * 4) {
+        // left, right, top, bottom
+        const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(reply);
+    const_cast<QWidget *>(w)->setProperty(StatedFrameKept, QVariant::fromValue(m));
+    return m;
+}
+
+} // namespace
+
 bool Framed(const QWidget *w)
 {
-    return w->windowHandle() && !w->windowHandle()->frameMargins().isNull();
+    const QMargins seen = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    return !seen.isNull() && seen == StatedFrame(w);
+}
+
+bool FrameKnown(const QWidget *w)
+{
+    return Framed(w) || w->property(LastFrame).isValid();
 }
 
 QMargins FrameMargins(const QWidget *w)
 {
-    if (Framed(w))
-        return w->windowHandle()->frameMargins();
+    if (Framed(w)) {
+        const QMargins m = w->windowHandle()->frameMargins();
+        if (w->property(LastFrame).value<QMargins>() != m)
+            const_cast<QWidget *>(w)->setProperty(LastFrame, QVariant::fromValue(m));
+        return m;
+    }
+    if (const QVariant last = w->property(LastFrame); last.isValid())
+        return last.value<QMargins>();
     // Generous: a window manager may take a window whose frame would fill the screen for
     // one to maximise, and then give it a frame of another size.
     const int border = 8;
@@ -150,11 +206,12 @@ void KeepInsideScreen(QWidget *w)
 
 namespace {
 
-// Watches the X server's property changes on the followed windows: a window manager
-// states a window's frame in a property of the window (_NET_FRAME_EXTENTS), and Qt reads
-// it anew after such a change but tells the widget nothing. Each change of a followed
-// window's properties looks at its frame once the event loop is back; a frame that
-// differs from the last one seen is reported.
+// Watches the X server's property changes on the windows: a window manager states a
+// window's frame in a property of the window (_NET_FRAME_EXTENTS), and Qt reads it anew
+// after such a change but tells the widget nothing. The frame kept for a window is read
+// anew after each change of its properties. Each change of a followed window's
+// properties looks at its frame once the event loop is back; a frame that differs from
+// the last one seen is reported.
 class FrameWatch : public QAbstractNativeEventFilter {
 public:
     struct Follower {
@@ -193,6 +250,9 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+        // The frame stated on the window may have changed: it is read anew when asked for.
+        if (QWidget *w = QWidget::find(notify->window))
+            w->setProperty(StatedFrameKept, QVariant());
         followers_.erase(std::remove_if(followers_.begin(), followers_.end(),
                                         [](const std::shared_ptr<Follower> &f) { return !f->window; }),
                          followers_.end());
@@ -206,7 +266,7 @@ public:
                 f->queued = false;
                 if (!f->window || !Framed(f->window))
                     return;
-                const QMargins now = f->window->windowHandle()->frameMargins();
+                const QMargins now = FrameMargins(f->window);
                 if (now == f->seen)
                     return;
                 f->seen = now;
@@ -219,6 +279,11 @@ public:
 private:
     std::vector<std::shared_ptr<Follower>> followers_;
 };
+
+void WatchProperties()
+{
+    FrameWatch::Instance();
+}
 
 } // namespace
 

@@ -19,13 +19,19 @@ namespace platform {
 QRect AvailableArea(const QWidget *w);
 
 // What the window manager adds around top-level window `w` (title bar and borders), as
-// it reports it now. Before the window is framed it is not known: a title bar of the
-// style's height and borders wider than most are assumed, so that a first placement
-// already keeps the title bar on the screen.
+// it reports it now. A window hidden and shown again is framed anew some time after it
+// shows: until then its last frame stands (a window manager frames a window alike each
+// time), so that placing it again neither shrinks nor moves it. Before the window was
+// ever framed it is not known: a title bar of the style's height and borders wider than
+// most are assumed, so that a first placement already keeps the title bar on the screen.
 QMargins FrameMargins(const QWidget *w);
 
-// True once the window manager has reported the frame of `w`.
+// True once the window manager has framed `w`: the frame it states on the window
+// (_NET_FRAME_EXTENTS on X11) and Qt's idea of it agree.
 bool Framed(const QWidget *w);
+
+// True when the frame of `w` is known: reported now, or when it was last shown.
+bool FrameKnown(const QWidget *w);
 
 // Moves top-level window `w` so that its frame, of margins `m`, has its top-left corner
 // at `at`, whatever frame the window system last told the widget about. Once framed, the

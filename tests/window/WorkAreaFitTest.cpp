@@ -456,19 +456,23 @@ protected:
         return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
     }
 
-    // The profile editor opened from the patch window again and again, nothing moved in
-    // between: it, its design surface, the patch window and the main window each open
-    // where they were.
+    // The profile editor opened from the patch window again and again: it, its design
+    // surface, the patch window and the main window each open where they were. After the
+    // second opening the person drags the editor lower by its title bar (with the tools
+    // for real input at hand and room below it): it opens where it was left from then on,
+    // not a title bar higher or lower each time.
     void CheckProfileEditorReopens()
     {
         struct Places {
             QRect editor, surface, patch, main;
         };
         std::vector<Places> seen;
+        bool drag = RealScreen() && realdisplay::ToolsInstalled();
+        QPoint left;
         platform::ActOnNextDialog("Setup", [&](QDialog &d) {
             auto &setup = static_cast<TSetup &>(d);
             Settle();
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < 5; ++i) {
                 // The list is filled anew after each run of the editor.
                 const auto found = setup.ui->ListView->findItems(QStringLiteral("Moving Head"), Qt::MatchExactly);
                 ASSERT_EQ(found.size(), 1);
@@ -478,6 +482,20 @@ protected:
                     Settle();
                     p.editor = WindowFrame(&editor);
                     p.surface = WindowFrame(editor.Designf);
+                    // As far down as the screen has room for, at most 48 px; a window
+                    // manager takes a shorter drag for a click.
+                    const int down = std::min(48, editor.screen()->availableGeometry().bottom() - p.editor.bottom());
+                    if (i == 1 && drag && down < 24)
+                        drag = false;
+                    if (i == 1 && drag) {
+                        const QMargins m = editor.windowHandle()->frameMargins();
+                        const QPoint title(p.editor.left() + p.editor.width() / 2, p.editor.top() + m.top() / 2);
+                        const QPoint to = title + QPoint(0, down);
+                        EXPECT_TRUE(realdisplay::Drag(title, {title + QPoint(0, 2), title + QPoint(0, down / 2)}, to));
+                        Settle();
+                        left = WindowFrame(&editor).topLeft();
+                        EXPECT_EQ(left, p.editor.topLeft() + QPoint(0, down));
+                    }
                     editor.close();
                 });
                 setup.CallFTEClick();
@@ -489,15 +507,22 @@ protected:
             setup.ExitClick();
         });
         ui->DMXChannels->trigger();
-        ASSERT_EQ(seen.size(), 4u);
+        ASSERT_EQ(seen.size(), 5u);
         const auto text = [](const QRect &r) {
             return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
                    std::to_string(r.height());
         };
         for (std::size_t i = 1; i < seen.size(); ++i) {
             SCOPED_TRACE("opening " + std::to_string(i + 1));
-            EXPECT_EQ(seen[i].editor, seen[0].editor) << text(seen[i].editor) << " was " << text(seen[0].editor);
-            EXPECT_EQ(seen[i].surface, seen[0].surface) << text(seen[i].surface) << " was " << text(seen[0].surface);
+            // Where the editor and its surface were when it last closed.
+            const Places &was = seen[drag && i > 2 ? 2 : 0];
+            QRect editor = was.editor, surface = was.surface;
+            if (drag && i == 2) {
+                editor.moveTopLeft(left);
+                surface.moveTop(left.y());
+            }
+            EXPECT_EQ(seen[i].editor, editor) << text(seen[i].editor) << " was " << text(editor);
+            EXPECT_EQ(seen[i].surface, surface) << text(seen[i].surface) << " was " << text(surface);
             EXPECT_EQ(seen[i].patch, seen[0].patch) << text(seen[i].patch) << " was " << text(seen[0].patch);
             EXPECT_EQ(seen[i].main, seen[0].main) << text(seen[i].main) << " was " << text(seen[0].main);
         }
