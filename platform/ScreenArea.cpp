@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -101,14 +100,6 @@ QMargins FrameMargins(const QWidget *w)
 
 namespace {
 
-xcb_connection_t *Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 constexpr int ConfirmTries = 3;
 constexpr int ConfirmDelayMs = 300;
 
@@ -121,7 +112,7 @@ constexpr int ConfirmDelayMs = 300;
 // since (by the program, the window manager or the person) is left to that move.
 void ConfirmMove(QWidget *w, QPoint client, int tries)
 {
-    if (!Connection())
+    if (!XConnection())
         return;
     const int delay = ConfirmDelayMs << (ConfirmTries - tries);
     QTimer::singleShot(delay, w, [guard = QPointer<QWidget>(w), client, tries] {
@@ -144,7 +135,7 @@ void ConfirmMove(QWidget *w, QPoint client, int tries)
 
 std::optional<QRect> ServerGeometry(const QWidget *w)
 {
-    xcb_connection_t *c = Connection();
+    xcb_connection_t *c = XConnection();
     if (!c || !w->testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     const auto window = xcb_window_t(w->internalWinId());
